@@ -1,0 +1,42 @@
+// Reading and checking the three fields of the dialog (duration, harmonic number N, volume
+// adjustment), shared by the desktop dialog and the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace brimsol {
+
+inline constexpr char kMsgEnterNumber[] = "Please enter a number.";
+inline constexpr char kMsgEnterInteger[] = "Please enter an integer.";
+
+/// The number at the start of `text` (leading white space skipped, the rest ignored), or
+/// nothing when the text does not begin with a number.
+std::optional<double> ReadFieldNumber(const std::string& text);
+/// The decimal integer at the start of `text`, or nothing.
+std::optional<std::int32_t> ReadFieldInteger(const std::string& text);
+
+/// "Please enter a number between 0.001 and 1000."
+std::string NumberRangeMessage(double low, double high);
+/// "Please enter an integer between 1 and 100."
+std::string IntegerRangeMessage(std::int32_t low, std::int32_t high);
+
+struct FieldCheck {
+    bool ok = false;
+    double number = 0;          // the value read
+    std::int32_t integer = 0;
+    std::string message;        // the message to show when !ok
+};
+
+/// Duration: a number, 0.001 to 1000.
+FieldCheck CheckDurationField(const std::string& text);
+/// Harmonic number N: an integer, 1 to 100.
+FieldCheck CheckHarmonicNField(const std::string& text);
+/// Volume adjustment: any number.
+FieldCheck CheckVolumeAdjustField(const std::string& text);
+
+/// "%.*g" with 15 significant digits: 1.0 shows as "1".
+std::string FormatFieldNumber(double value);
+
+}  // namespace brimsol

@@ -1,0 +1,55 @@
+// The Make Wave File job without a window: renders every used row of a tone table into one
+// MixBuffer and writes it as a wave file, safely: through a temporary file in the target's
+// folder that is renamed over the path only when complete.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "table/ToneTable.h"
+
+namespace brimsol {
+
+struct MakeWaveSettings {
+    double duration = 1.0;        // seconds, 0.001 to 1000
+    std::int32_t harmonicN = 1;   // 1 to 100
+    double volumeAdjust = 1.0;    // any number
+};
+
+/// A named source that gave no samples.
+struct SourceWarning {
+    int row = 0;
+    int column = 0;          // kColWaveFile, kColAmModulation or kColFmModulation
+    std::string file;
+    std::string reason;      // e.g. "No such file or directory", "not a RIFF WAVE file"
+};
+
+struct MakeWaveResult {
+    enum class Status { Written, Cancelled, Failed };
+    Status status = Status::Failed;
+    std::string message;     // for Failed: names the path and the reason
+    std::uint32_t sampleCount = 0;
+    std::vector<SourceWarning> warnings;
+};
+
+struct MakeWaveProgress {
+    /// Called between blocks with the fraction done, 0 to 1; may be empty. Runs on the
+    /// job's thread.
+    std::function<void(double)> report;
+    /// When set and true, the job stops at the next block and writes nothing.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+/// trunc(duration * 96000 + 0.5).
+std::uint32_t SampleCountForDuration(double duration);
+
+/// Runs the job. The output is opened before rendering, so an unwritable path fails at once.
+/// On failure or cancellation an existing file at `outputPath` is left untouched and the
+/// temporary file is removed. Never throws.
+MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& settings,
+                            const std::string& outputPath, const MakeWaveProgress& progress = {});
+
+}  // namespace brimsol

@@ -1,0 +1,30 @@
+// The tone table as a CSV document (RFC 4180, UTF-8): the header row first, then one record
+// per table row.
+#pragma once
+
+#include <string>
+
+#include "table/ToneTable.h"
+
+namespace brimsol {
+
+struct CsvReadResult {
+    bool ok = false;
+    ToneTable table;
+    std::string error;  // e.g. "t.csv:3: row 2, column "Main Frequency": "abc" is not accepted"
+};
+
+/// Parses `text` (a leading byte-order mark allowed, LF or CRLF). The header record must be
+/// a leading part of the 54 header texts (at least "Wave file name"); every further record
+/// is one row, none longer than the header; each non-empty cell must pass its column's
+/// check. `fileName` only labels the errors.
+CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName);
+/// Reads the file at `path` and parses it; an unreadable file is an error naming it.
+CsvReadResult ReadToneTableCsv(const std::string& path);
+
+/// All 54 columns of every row, CRLF-free (LF), quoting where a cell needs it.
+std::string FormatToneTableCsv(const ToneTable& table);
+/// Writes through a temporary file and a rename; false and `error` on failure.
+bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error);
+
+}  // namespace brimsol
