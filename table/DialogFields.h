@@ -11,10 +11,19 @@ namespace brimsol {
 inline constexpr char kMsgEnterNumber[] = "Please enter a number.";
 inline constexpr char kMsgEnterInteger[] = "Please enter an integer.";
 
+/// Ranges of the duration (seconds, inclusive) and of the harmonic number N (inclusive).
+inline constexpr double kMinDuration = 0.001;
+inline constexpr double kMaxDuration = 1000.0;
+inline constexpr std::int32_t kMinHarmonicN = 1;
+inline constexpr std::int32_t kMaxHarmonicN = 100;
+
 /// The number at the start of `text` (leading white space skipped, the rest ignored), or
-/// nothing when the text does not begin with a number.
+/// nothing when the text does not begin with a number: optional sign, digits with at most
+/// one '.', optional exponent. "inf", "nan", hex and numbers beyond the double range are not
+/// numbers here.
 std::optional<double> ReadFieldNumber(const std::string& text);
-/// The decimal integer at the start of `text`, or nothing.
+/// The decimal integer at the start of `text` (white space skipped, optional sign, digits;
+/// "3.7" gives 3), or nothing; one beyond the 32-bit range is not an integer.
 std::optional<std::int32_t> ReadFieldInteger(const std::string& text);
 
 /// "Please enter a number between 0.001 and 1000."
