@@ -1,0 +1,161 @@
+// WavePlayer against SDL's "disk" audio driver, which writes every byte handed to the device
+// into a file: what reaches the device must be the wave file's samples, then silence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/WavePlayer.h"
+
+namespace fs = std::filesystem;
+using brimsol::WavePlayer;
+
+namespace {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+/// A canonical 44-byte-header PCM wave file holding `data`.
+std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, std::uint16_t channels,
+                                    std::uint32_t rate, std::uint16_t bits) {
+    std::vector<std::uint8_t> out;
+    PutTag(out, "RIFF");
+    PutU32(out, static_cast<std::uint32_t>(36 + data.size()));
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1);  // PCM
+    PutU16(out, channels);
+    PutU32(out, rate);
+    const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+    PutU32(out, rate * align);
+    PutU16(out, align);
+    PutU16(out, bits);
+    PutTag(out, "data");
+    PutU32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<std::uint8_t> ToneBytes(std::uint32_t sampleCount) {
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t i = 0; i < sampleCount; ++i) {
+        const auto s = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0287) + (i % 7));
+        PutU16(data, static_cast<std::uint16_t>(s));
+    }
+    return data;
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class WavePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("brimsol-player-" + std::string(info->name()) + "-" +
+                                             std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_deviceOutput = m_dir / "device.raw";
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", m_deviceOutput.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+    fs::path m_deviceOutput;
+};
+
+TEST_F(WavePlayerTest, TheDeviceReceivesTheFilesSamplesFollowedOnlyBySilence) {
+    const auto samples = ToneBytes(19200);  // 0.2 s
+    const fs::path wave = m_dir / "tone.wav";
+    WriteFile(wave, WaveBytes(samples, 1, 96000, 16));
+    {
+        WavePlayer player;
+        std::string error;
+        ASSERT_TRUE(player.Play(wave.string(), error)) << error;
+        EXPECT_TRUE(player.IsPlaying());
+        player.WaitUntilDone();
+        EXPECT_FALSE(player.IsPlaying());
+    }
+    const auto device = ReadFile(m_deviceOutput);
+    ASSERT_GE(device.size(), samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), device.begin()));
+    EXPECT_TRUE(std::all_of(device.begin() + static_cast<std::ptrdiff_t>(samples.size()),
+                            device.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(WavePlayerTest, ANewPlaybackReplacesTheRunningOneAndStopEndsIt) {
+    const auto first = ToneBytes(96000);
+    const auto second = ToneBytes(9600);
+    WriteFile(m_dir / "first.wav", WaveBytes(first, 1, 96000, 16));
+    WriteFile(m_dir / "second.wav", WaveBytes(second, 1, 96000, 16));
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Play((m_dir / "first.wav").string(), error)) << error;
+    ASSERT_TRUE(player.Play((m_dir / "second.wav").string(), error)) << error;
+    EXPECT_TRUE(player.IsPlaying());
+    player.Stop();
+    EXPECT_FALSE(player.IsPlaying());
+    // The device reopened for the second file: its output starts with the second file.
+    const auto device = ReadFile(m_deviceOutput);
+    const std::size_t n = std::min(device.size(), second.size());
+    EXPECT_TRUE(std::equal(device.begin(), device.begin() + static_cast<std::ptrdiff_t>(n),
+                           second.begin()));
+}
+
+struct RefusedFile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // empty: the file is not created
+    const char* reason;
+};
+
+class WavePlayerRefusal : public WavePlayerTest,
+                          public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(WavePlayerRefusal, AFileThatCannotBePlayedIsRefusedWithItsPathAndReason) {
+    const RefusedFile& c = GetParam();
+    const fs::path path = m_dir / "input.wav";
+    if (!c.bytes.empty()) WriteFile(path, c.bytes);
+    WavePlayer player;
+    std::string error;
+    EXPECT_FALSE(player.Play(path.string(), error));
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavePlayerRefusal,
+    ::testing::Values(
+        RefusedFile{"MissingFile", {}, "No such file"},
+        RefusedFile{"Stereo", WaveBytes(ToneBytes(100), 2, 96000, 16), "unsupported format"},
+        RefusedFile{"Rate44100", WaveBytes(ToneBytes(100), 1, 44100, 16), "unsupported format"},
+        RefusedFile{"EightBit", WaveBytes(ToneBytes(100), 1, 96000, 8), "unsupported format"},
+        RefusedFile{"NotRiff", std::vector<std::uint8_t>(64, 'x'), "RIFF"}),
+    [](const ::testing::TestParamInfo<RefusedFile>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "ui/CAboutDlg.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int kIconSize = 32;  // pixels, beside the two lines of text
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("About Brimsol"));
+    setObjectName("aboutDialog");
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName("aboutIcon");
+    icon->setPixmap(QIcon(QStringLiteral(":/brimsol/brimsol-32.png")).pixmap(kIconSize, kIconSize));
+    auto* version = new QLabel(tr("Brimsol Version 1.0"), this);
+    version->setTextFormat(Qt::PlainText);
+    auto* blurb = new QLabel(tr("An additive tone generator: 96 kHz, mono, 16-bit wave files."), this);
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(version, 0, 1);
+    layout->addWidget(blurb, 1, 1);
+    layout->addWidget(ok, 0, 2, Qt::AlignTop);
+    layout->setHorizontalSpacing(16);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}

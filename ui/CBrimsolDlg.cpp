@@ -1,0 +1,470 @@
+#include "ui/CBrimsolDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "table/DialogFields.h"
+#include "table/ToneTable.h"
+#include "table/ToneTableCsv.h"
+#include "ui/CAboutDlg.h"
+#include "ui/ToneTableModel.h"
+
+// The icons live in the resource file compiled into this static library; registering it
+// here keeps the linker from dropping it.
+static void InitResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(brimsol);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+constexpr int kProgressSteps = 1000;            // the progress bar counts per mille
+constexpr int kProgressIntervalMs = 50;         // how often the bar follows the job
+constexpr int kFieldWidth = 76;                 // pixels, the three edit boxes
+constexpr int kStartWidth = 1000;               // pixels, the window when it first shows
+constexpr int kStartHeight = 360;
+
+QString Caption() { return QStringLiteral("Brimsol"); }
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
+    InitResources();
+    setWindowTitle(Caption());
+    setObjectName("brimsolDialog");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/brimsol/brimsol-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+
+    BuildControls();
+
+    m_duration = 1.0;
+    m_harmonicN = 1;
+    m_playWaveFile = true;
+    m_volumeAdjust = 1.0;
+    ShowFieldValues();
+
+    resize(kStartWidth, kStartHeight);
+    m_grid->setFocus();
+}
+
+CBrimsolDlg::~CBrimsolDlg() {
+    if (m_worker != nullptr) {
+        m_cancel = true;
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    m_player.Stop();
+}
+
+void CBrimsolDlg::BuildControls() {
+    m_model = new ToneTableModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName("grid");
+    m_grid->setModel(m_model);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    for (int column = 0; column < brimsol::kColumnCount; ++column) {
+        const int width = brimsol::ColumnWidth(column);
+        if (width > 0) m_grid->setColumnWidth(column, width);
+    }
+    m_grid->installEventFilter(this);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) m_model->OnCurrentRowChanged(current.row());
+            });
+    connect(m_model, &ToneTableModel::CellEdited, this, [this] { m_modified = true; });
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("status");
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_makeWaveFile = new QPushButton(tr("Make Wave File"), this);
+    m_makeWaveFile->setObjectName("makeWaveFile");
+    auto* durationLabel = new QLabel(tr("Duration (in seconds): "), this);
+    m_durationEdit = new QLineEdit(this);
+    m_durationEdit->setObjectName("duration");
+    auto* harmonicLabel = new QLabel(tr("Main Freq starts at harmonic N:"), this);
+    m_harmonicNEdit = new QLineEdit(this);
+    m_harmonicNEdit->setObjectName("harmonicN");
+    m_playCheck = new QCheckBox(tr("Play Wave File"), this);
+    m_playCheck->setObjectName("playWaveFile");
+    auto* volumeLabel = new QLabel(tr("Volume Adjust: "), this);
+    m_volumeEdit = new QLineEdit(this);
+    m_volumeEdit->setObjectName("volumeAdjust");
+    m_openTable = new QPushButton(tr("Open Table..."), this);
+    m_openTable->setObjectName("openTable");
+    m_saveTable = new QPushButton(tr("Save Table..."), this);
+    m_saveTable->setObjectName("saveTable");
+
+    durationLabel->setBuddy(m_durationEdit);
+    harmonicLabel->setBuddy(m_harmonicNEdit);
+    volumeLabel->setBuddy(m_volumeEdit);
+    for (QLineEdit* edit : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
+        edit->setFixedWidth(kFieldWidth);
+    // No button is a default button: Enter in a field does nothing.
+    for (QPushButton* button : {m_makeWaveFile, m_openTable, m_saveTable}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(durationLabel);
+    fields->addWidget(m_durationEdit);
+    fields->addSpacing(12);
+    fields->addWidget(harmonicLabel);
+    fields->addWidget(m_harmonicNEdit);
+    fields->addSpacing(12);
+    fields->addWidget(volumeLabel);
+    fields->addWidget(m_volumeEdit);
+    fields->addSpacing(12);
+    fields->addWidget(m_playCheck);
+    fields->addWidget(m_makeWaveFile);
+    fields->addStretch(1);
+    fields->addWidget(m_openTable);
+    fields->addWidget(m_saveTable);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_status);
+    layout->addLayout(fields);
+
+    setTabOrder(m_grid, m_makeWaveFile);
+    setTabOrder(m_makeWaveFile, m_durationEdit);
+    setTabOrder(m_durationEdit, m_harmonicNEdit);
+    setTabOrder(m_harmonicNEdit, m_playCheck);
+    setTabOrder(m_playCheck, m_volumeEdit);
+    setTabOrder(m_volumeEdit, m_openTable);
+    setTabOrder(m_openTable, m_saveTable);
+
+    connect(m_makeWaveFile, &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
+    connect(m_openTable, &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
+    connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSaveTable);
+
+    // The context menu holds the commands; their shortcuts work anywhere in the window.
+    auto* open = new QAction(tr("&Open Table..."), this);
+    open->setObjectName("openTableAction");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(open, &QAction::triggered, this, &CBrimsolDlg::OnOpenTable);
+    auto* save = new QAction(tr("&Save Table..."), this);
+    save->setObjectName("saveTableAction");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &CBrimsolDlg::OnSaveTable);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    auto* about = new QAction(tr("&About Brimsol..."), this);
+    about->setObjectName("aboutAction");
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(about, &QAction::triggered, this, &CBrimsolDlg::OnAbout);
+    addActions({open, save, separator, about});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CBrimsolDlg::ShowFieldValues() {
+    m_durationEdit->setText(QString::fromStdString(brimsol::FormatFieldNumber(m_duration)));
+    m_harmonicNEdit->setText(QString::number(m_harmonicN));
+    m_playCheck->setChecked(m_playWaveFile);
+    m_volumeEdit->setText(QString::fromStdString(brimsol::FormatFieldNumber(m_volumeAdjust)));
+}
+
+bool CBrimsolDlg::ReadFields() {
+    const brimsol::FieldCheck duration =
+        brimsol::CheckDurationField(m_durationEdit->text().toStdString());
+    if (!duration.ok) {
+        FailField(m_durationEdit, duration.message);
+        return false;
+    }
+    m_duration = duration.number;
+
+    const brimsol::FieldCheck harmonicN =
+        brimsol::CheckHarmonicNField(m_harmonicNEdit->text().toStdString());
+    if (!harmonicN.ok) {
+        FailField(m_harmonicNEdit, harmonicN.message);
+        return false;
+    }
+    m_harmonicN = harmonicN.integer;
+
+    m_playWaveFile = m_playCheck->isChecked();
+
+    const brimsol::FieldCheck volume =
+        brimsol::CheckVolumeAdjustField(m_volumeEdit->text().toStdString());
+    if (!volume.ok) {
+        FailField(m_volumeEdit, volume.message);
+        return false;
+    }
+    m_volumeAdjust = volume.number;
+    return true;
+}
+
+void CBrimsolDlg::FailField(QLineEdit* field, const std::string& message) {
+    ShowWarning(QString::fromStdString(message));
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
+void CBrimsolDlg::OnMakeWaveFile() {
+    if (m_running) return;
+    if (!ReadFields()) return;
+    const QString path = ChooseOutputPath();
+    if (path.isEmpty()) return;
+
+    m_outputPath = path;
+    brimsol::MakeWaveSettings settings;
+    settings.duration = m_duration;
+    settings.harmonicN = m_harmonicN;
+    settings.volumeAdjust = m_volumeAdjust;
+    m_cancel = false;
+    m_progressPermille = 0;
+    m_result = std::make_shared<brimsol::MakeWaveResult>();
+    SetRunning(true);
+
+    m_progress = new QProgressDialog(tr("Writing %1 ...").arg(Native(path)), tr("Cancel"), 0,
+                                     kProgressSteps, this);
+    m_progress->setObjectName("progress");
+    m_progress->setWindowTitle(Caption());
+    m_progress->setWindowModality(Qt::ApplicationModal);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    m_progress->setMinimumDuration(0);
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] {
+        m_cancel = true;
+        if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
+    });
+    m_progress->show();
+
+    m_progressTimer = new QTimer(this);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progress != nullptr) m_progress->setValue(m_progressPermille.load());
+    });
+    m_progressTimer->start(kProgressIntervalMs);
+
+    // The job works on its own copy of the table; the result is read after the thread ends.
+    m_worker = QThread::create(
+        [this, table = m_model->Table(), settings, output = LocalPath(path), result = m_result] {
+            brimsol::MakeWaveProgress progress;
+            progress.report = [this](double fraction) {
+                m_progressPermille = static_cast<int>(fraction * kProgressSteps);
+            };
+            progress.cancel = &m_cancel;
+            *result = brimsol::MakeWaveFile(table, settings, output, progress);
+        });
+    connect(m_worker, &QThread::finished, this, &CBrimsolDlg::OnJobFinished);
+    m_worker->start();
+}
+
+void CBrimsolDlg::OnJobFinished() {
+    m_progressTimer->stop();
+    m_progressTimer->deleteLater();
+    m_progressTimer = nullptr;
+    m_progress->hide();
+    m_progress->deleteLater();
+    m_progress = nullptr;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    SetRunning(false);
+
+    const brimsol::MakeWaveResult result = *m_result;
+    m_result.reset();
+    switch (result.status) {
+    case brimsol::MakeWaveResult::Status::Written: {
+        QString text = DescribeResult(result);
+        if (m_playWaveFile) {
+            QString error;
+            if (!StartPlayback(m_outputPath, error)) {
+                QApplication::beep();
+                text += tr("\nNot played: %1").arg(error);
+            }
+        }
+        m_status->setText(text);
+        break;
+    }
+    case brimsol::MakeWaveResult::Status::Cancelled:
+        m_status->setText(tr("Cancelled: %1 was not written.").arg(Native(m_outputPath)));
+        break;
+    case brimsol::MakeWaveResult::Status::Failed: {
+        QString message = QString::fromStdString(result.message);
+        if (!message.contains(m_outputPath))
+            message = tr("Cannot write %1:\n%2").arg(Native(m_outputPath), message);
+        m_status->setText(tr("Not written: %1").arg(message.simplified()));
+        ShowWarning(message);
+        break;
+    }
+    }
+    emit MakeWaveFinished();
+
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        reject();
+    }
+}
+
+QString CBrimsolDlg::DescribeResult(const brimsol::MakeWaveResult& result) const {
+    QString text = tr("Wrote %1: %2 s, %3 samples.")
+                       .arg(Native(m_outputPath),
+                            QString::fromStdString(brimsol::FormatFieldNumber(m_duration)))
+                       .arg(result.sampleCount);
+    for (const brimsol::SourceWarning& warning : result.warnings) {
+        text += tr("\nNo samples from row %1, \"%2\", \"%3\": %4")
+                    .arg(warning.row)
+                    .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(warning.column)),
+                         QString::fromStdString(warning.file),
+                         QString::fromStdString(warning.reason));
+    }
+    return text;
+}
+
+void CBrimsolDlg::SetRunning(bool running) {
+    m_running = running;
+    m_model->SetLocked(running);
+    for (QPushButton* button : {m_makeWaveFile, m_openTable, m_saveTable})
+        button->setEnabled(!running);
+    for (QAction* action : actions())
+        if (action->objectName() != "aboutAction") action->setEnabled(!running);
+}
+
+bool CBrimsolDlg::OpenTableFile(const QString& path) {
+    const brimsol::CsvReadResult read = brimsol::ReadToneTableCsv(LocalPath(path));
+    if (!read.ok) {
+        ShowWarning(tr("The table was not opened.\n%1").arg(QString::fromStdString(read.error)));
+        return false;
+    }
+    if (m_modified && !AskDiscardChanges()) return false;
+    m_model->SetTable(read.table);
+    m_modified = false;
+    m_status->setText(tr("Opened %1.").arg(Native(path)));
+    return true;
+}
+
+bool CBrimsolDlg::SaveTableFile(const QString& path) {
+    std::string error;
+    if (!brimsol::WriteToneTableCsv(m_model->Table(), LocalPath(path), error)) {
+        ShowWarning(tr("Cannot save the table %1:\n%2")
+                        .arg(Native(path), QString::fromStdString(error)));
+        return false;
+    }
+    m_modified = false;
+    m_status->setText(tr("Saved the table to %1.").arg(Native(path)));
+    return true;
+}
+
+void CBrimsolDlg::OnOpenTable() {
+    if (m_running) return;
+    const QString path = ChooseTableToOpen();
+    if (!path.isEmpty()) OpenTableFile(path);
+}
+
+void CBrimsolDlg::OnSaveTable() {
+    if (m_running) return;
+    const QString path = ChooseTableToSave();
+    if (!path.isEmpty()) SaveTableFile(path);
+}
+
+void CBrimsolDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CBrimsolDlg::accept() {}
+
+void CBrimsolDlg::reject() {
+    if (m_running) {
+        // Closing waits for the run to stop; it then closes as usual.
+        m_cancel = true;
+        m_closeAfterRun = true;
+        return;
+    }
+    if (m_modified && !AskDiscardChanges()) return;
+    m_player.Stop();
+    QDialog::reject();
+}
+
+bool CBrimsolDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Only keys that reach the view itself come here; an open cell editor keeps its own.
+        const QModelIndex current = m_grid->currentIndex();
+        if (current.isValid() && m_grid->indexWidget(current) == nullptr) {
+            m_model->setData(current, QString(), Qt::EditRole);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString CBrimsolDlg::ChooseOutputPath() {
+    QFileDialog dialog(this, tr("Make Wave File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.setNameFilter(QStringLiteral("*.wav"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString CBrimsolDlg::ChooseTableToOpen() {
+    return QFileDialog::getOpenFileName(this, tr("Open Table"), QString(),
+                                        tr("Tone tables (*.csv);;All files (*)"));
+}
+
+QString CBrimsolDlg::ChooseTableToSave() {
+    QFileDialog dialog(this, tr("Save Table"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilter(tr("Tone tables (*.csv)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void CBrimsolDlg::ShowWarning(const QString& text) {
+    QMessageBox::warning(this, Caption(), text);
+}
+
+bool CBrimsolDlg::AskDiscardChanges() {
+    return QMessageBox::question(this, Caption(),
+                                 tr("The table has changes that were not saved.\n"
+                                    "Discard them?"),
+                                 QMessageBox::Discard | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Discard;
+}
+
+bool CBrimsolDlg::StartPlayback(const QString& path, QString& error) {
+    std::string reason;
+    if (m_player.Play(LocalPath(path), reason)) return true;
+    error = QString::fromStdString(reason);
+    return false;
+}

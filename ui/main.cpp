@@ -1,0 +1,7 @@
+// brimsol: the desktop tone generator.
+#include "ui/CBrimsolApp.h"
+
+int main(int argc, char** argv) {
+    CBrimsolApp app(argc, argv);
+    return app.Run();
+}
