@@ -45,7 +45,9 @@ TEST(DurationField, ReadsTheLeadingNumberAndChecksTheRange)
         const FieldCheck check = CheckDurationField(c.text);
         EXPECT_EQ(check.ok, c.ok) << '"' << c.text << '"';
         EXPECT_EQ(check.message, c.message) << '"' << c.text << '"';
-        if (c.ok || c.message == kDurationRange) EXPECT_EQ(check.number, c.value) << '"' << c.text << '"';
+        if (c.ok || c.message == kDurationRange) {
+            EXPECT_EQ(check.number, c.value) << '"' << c.text << '"';
+        }
     }
 }
 
@@ -74,7 +76,9 @@ TEST(HarmonicNField, ReadsTheLeadingIntegerAndChecksTheRange)
         const FieldCheck check = CheckHarmonicNField(c.text);
         EXPECT_EQ(check.ok, c.ok) << '"' << c.text << '"';
         EXPECT_EQ(check.message, c.message) << '"' << c.text << '"';
-        if (c.ok || c.message == kHarmonicRange) EXPECT_EQ(check.integer, static_cast<std::int32_t>(c.value)) << c.text;
+        if (c.ok || c.message == kHarmonicRange) {
+            EXPECT_EQ(check.integer, static_cast<std::int32_t>(c.value)) << c.text;
+        }
     }
 }
 
@@ -89,7 +93,9 @@ TEST(VolumeAdjustField, TakesAnyNumberNegativeAndZeroIncluded)
         const FieldCheck check = CheckVolumeAdjustField(c.text);
         EXPECT_EQ(check.ok, c.ok) << '"' << c.text << '"';
         EXPECT_EQ(check.message, c.message) << '"' << c.text << '"';
-        if (c.ok) EXPECT_EQ(check.number, c.value) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(check.number, c.value) << '"' << c.text << '"';
+        }
     }
 }
 

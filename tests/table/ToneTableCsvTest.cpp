@@ -92,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty line is a row of empty cells", "Wave file name\nsine.wav\n\nblank\n",
                   {{"sine.wav"}, {""}, {"blank"}}},
         ParseCase{"all 54 columns", HeaderLine() + "\n" + "sine.wav,1,,,440" + std::string(49, ',') + "6.2\n",
-                  {{"sine.wav", "1", "", "", "440"}}}));
+                  {[] {
+                      std::vector<std::string> cells(kColumnCount);
+                      cells[0] = "sine.wav";
+                      cells[1] = "1";
+                      cells[4] = "440";
+                      cells[53] = "6.2";
+                      return cells;
+                  }()}}));
 
 TEST(ToneTableCsvParse, QuotedCellsKeepCommasQuotesAndLineBreaks)
 {
