@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/MixBuffer.h"
+#include "render/SineKernels.h"
 #include "render/VoiceParams.h"
 
 namespace brimsol {
@@ -17,6 +18,9 @@ namespace brimsol {
 class VoiceRenderer {
 public:
     VoiceRenderer(MixBuffer& mix, const VoiceParams& voice);
+    /// As above, with a chosen sine kernel (one of AvailableSineKernels()); every kernel
+    /// gives the same samples, only the speed differs.
+    VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel);
 
     /// Moves every partial's cycle state to sample `index` without touching the buffer, so
     /// that rendering can start there. `index` must not be before the current position.
@@ -28,14 +32,40 @@ public:
 private:
     struct PartialState {
         double basePeriod;
-        double period;
+        double period;      // the current period left by the last sample stepped
         double cycleStart;
+        double amplitude;   // before AM
+        double phase;
+        bool modulated;     // the period follows the FM source
     };
+
+    void StepTo(PartialState& state, std::uint32_t end) const;
+    void PrepareBlock(std::uint32_t begin, std::uint32_t count);
+    void FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count);
+    void RenderSinePartial(const PartialState& state, std::uint32_t count);
+    void RenderShapedPartial(const PartialState& state, std::uint32_t count);
+    double ModulationFactor(const SampleSource& source, std::uint32_t index) const;
+
     MixBuffer& m_mix;
     const VoiceParams& m_voice;
+    SineKernel m_kernel;
+    const SampleSource* m_shape = nullptr;
+    const SampleSource* m_amplitudeModulation = nullptr;
+    const SampleSource* m_frequencyModulation = nullptr;
     std::vector<std::int32_t> m_partials;  // indices of the rendered partials, in order
     std::vector<PartialState> m_states;
     std::uint32_t m_position = 0;
+
+    // One block of work, reused from block to block.
+    std::vector<double> m_staged;       // the block's samples as doubles
+    std::vector<double> m_amFactors;    // AM sample / 32767 per sample
+    std::vector<double> m_fmFactors;    // FM sample / 32767 per sample
+    std::vector<double> m_offsets;      // i - cycleStart per sample
+    std::vector<double> m_periods;      // current period per sample, NaN where not positive
+    std::vector<double> m_amplitudes;   // amplitude after AM per sample
+    std::vector<double> m_arguments;
+    std::vector<double> m_sines;
+    std::vector<std::uint32_t> m_retry;
 };
 
 }  // namespace brimsol

@@ -1,0 +1,81 @@
+// The sine kernel for AVX-512 processors: arguments, SLEEF's 8-wide u35 sine and the sums,
+// all in vectors of 8 doubles. Built with -mavx512f; called only when the processor has it.
+#include <sleef.h>
+
+// GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
+// rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "render/SineKernels.h"
+#include "render/SineMix.h"
+
+namespace brimsol {
+
+std::size_t SineBlockAvx512(const SineBlock& b) {
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m512d pi = _mm512_set1_pd(sinemix::kPi);
+    const __m512d phase = _mm512_set1_pd(b.phase);
+    const __m512d period = _mm512_set1_pd(b.period);
+    const __m512d amplitude = _mm512_set1_pd(b.amplitude);
+    const __m512d volume = _mm512_set1_pd(b.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+    const __m512d absoluteMargin = _mm512_set1_pd(1e-9);   // as in sinemix::SafetyMargin
+    const __m512d relativeMargin = _mm512_set1_pd(1e-12);
+    const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
+
+    std::size_t retries = 0;
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
+        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
+
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        const __m512d x = _mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y);
+        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
+        _mm512_storeu_pd(b.arguments + k, arg);
+        const __m512d s = Sleef_sind8_u35(arg);
+
+        const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
+        const __m512d m = _mm512_loadu_pd(b.mix + k);
+        const __m512d v = _mm512_mul_pd(s, a);
+        const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
+
+        // The margin test of sinemix::SafeToRound, lane by lane.
+        const __m512d margin = _mm512_add_pd(
+            absoluteMargin,
+            _mm512_mul_pd(relativeMargin, _mm512_add_pd(_mm512_abs_pd(_mm512_mul_pd(a, volume)),
+                                                        _mm512_abs_pd(t))));
+        const __m512d fraction = _mm512_sub_pd(t, _mm512_roundscale_pd(t, kFloor));
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(t), infinity, _CMP_LT_OQ);
+        const __mmask8 aboveTop =
+            _mm512_cmp_pd_mask(t, _mm512_add_pd(top, margin), _CMP_GT_OQ);
+        const __mmask8 belowBottom =
+            _mm512_cmp_pd_mask(t, _mm512_sub_pd(bottom, margin), _CMP_LT_OQ);
+        const __mmask8 awayFromWhole =
+            _mm512_cmp_pd_mask(fraction, margin, _CMP_GT_OQ) &
+            _mm512_cmp_pd_mask(fraction, _mm512_sub_pd(one, margin), _CMP_LT_OQ);
+        const __mmask8 safe = finite & (aboveTop | belowBottom | awayFromWhole);
+
+        const __mmask8 contributes =
+            inBlock & (b.periods != nullptr ? _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ)
+                                            : static_cast<__mmask8>(0xFF));
+        const __m512d rounded =
+            _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+        const __m512d result = _mm512_mask_blend_pd(safe & contributes, m, rounded);
+        _mm512_mask_storeu_pd(b.mix + k, inBlock, result);
+
+        unsigned redo = static_cast<unsigned>(contributes & static_cast<__mmask8>(~safe));
+        while (redo != 0) {
+            const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+            b.retry[retries++] = static_cast<std::uint32_t>(k + lane);
+            redo &= redo - 1;
+        }
+    }
+    return retries;
+}
+
+}  // namespace brimsol

@@ -1,0 +1,48 @@
+// The inner loops of VoiceRenderer's sine partials, one set per instruction set, chosen at
+// run time. Arrays hold one block of samples; positions are in samples at 96 kHz.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brimsol {
+
+/// What the kernels need to add one sine partial into a block of staged samples.
+struct SineBlock {
+    const double* offsets = nullptr;  // i - cycleStart for each sample
+    const double* periods = nullptr;  // current period per sample (NaN: contributes nothing),
+                                      // or null when `period` holds for the whole block
+    double period = 0.0;
+    const double* amplitudes = nullptr;  // amplitude per sample after AM, or null: `amplitude`
+    double amplitude = 0.0;
+    double phase = 0.0;
+    double volumeAdjust = 1.0;
+    double* arguments = nullptr;  // out: the sine argument of each sample
+    double* sines = nullptr;      // scratch: the sine of each argument
+    double* mix = nullptr;        // in/out: the block's samples as doubles (whole numbers)
+    std::uint32_t* retry = nullptr;  // out: indices whose sum the caller must redo with libc sin
+    std::size_t count = 0;        // samples in the block; the arrays above hold count rounded
+                                  // up to kSineLanes
+};
+
+/// The widest vector any kernel uses; block arrays are padded to a multiple of it.
+inline constexpr std::size_t kSineLanes = 8;
+
+/// Computes the arguments, adds every sample whose sum lies safely away from a whole number,
+/// and lists the rest in `retry`. Returns how many it listed.
+using SineBlockKernel = std::size_t (*)(const SineBlock& block);
+
+struct SineKernel {
+    const char* name;
+    SineBlockKernel run;
+};
+
+/// The kernels this build and this processor can run, fastest first; the last one is the
+/// plain C++ kernel with the C library's sin, which is always there.
+std::vector<SineKernel> AvailableSineKernels();
+
+/// The fastest available kernel.
+const SineKernel& FastestSineKernel();
+
+}  // namespace brimsol

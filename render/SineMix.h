@@ -1,0 +1,92 @@
+// Shared by the sine kernels: the arithmetic of a sine partial's samples and the test that
+// decides whether a sum computed with a vector sine may be used as it is.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "render/SineKernels.h"
+
+namespace brimsol::sinemix {
+// Internal linkage on purpose: the vector kernels' sources are built for other instruction
+// sets, and no copy of these functions built for one of them may stand in for another's.
+namespace {
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kFullScale = 32767.0;
+inline constexpr double kLowest = -32768.0;
+
+// Why a vector sine gives exactly the samples of the C library's sin.
+//
+// A sample is t = (m + 0.5) + (sin(arg) * A) * volumeAdjust, clamped to [-32768, 32767] and
+// truncated. The argument arg is computed with the same double operations as the reference,
+// so only the sine differs: SLEEF's u35 sine is within 3.5 ulp of the true sine and glibc's
+// within 1 ulp, so the two differ by at most 4.5 ulp, i.e. by less than 1.0e-15 * |sin|.
+// Through the multiplications by A and volumeAdjust and the addition to m + 0.5, each
+// rounded to nearest (half an ulp, 1.1e-16 relative, of |v|, |v * volumeAdjust| and |t|),
+// the two values of t differ by less than
+//     1.0e-15 * |A * volumeAdjust| + 4.5e-16 * (|A * volumeAdjust| + |t|) + tiny.
+// Clamping and truncation are constant between consecutive whole numbers (the clamp bounds
+// are whole numbers too), so the result can change only if t lies within that distance of
+// a whole number. The margin below is more than a thousand times that bound: a sum that
+// lies farther than it from every whole number, or beyond a clamp bound by more than it,
+// is the reference's sum rounded the same way. Every other sample, and every sum that is
+// not finite, is redone with the C library's sin and the reference arithmetic.
+inline double SafetyMargin(double amplitudeTimesVolume, double t) {
+    return 1e-9 + 1e-12 * (std::fabs(amplitudeTimesVolume) + std::fabs(t));
+}
+
+/// True when t (from an approximate sine) is sure to round like the exact sum.
+inline bool SafeToRound(double t, double amplitudeTimesVolume) {
+    if (!std::isfinite(t)) return false;
+    const double margin = SafetyMargin(amplitudeTimesVolume, t);
+    if (t > kFullScale + margin || t < kLowest - margin) return true;
+    const double fraction = t - std::floor(t);
+    return fraction > margin && fraction < 1.0 - margin;
+}
+
+/// The reference mixing of one contribution into a staged sample; NaN keeps the sample.
+inline void MixInto(double& sample, double contribution, double volumeAdjust) {
+    double t = (sample + 0.5) + contribution * volumeAdjust;
+    if (t > kFullScale) {
+        t = kFullScale;
+    } else if (t < kLowest) {
+        t = kLowest;
+    } else if (std::isnan(t)) {
+        return;
+    }
+    sample = static_cast<double>(static_cast<std::int32_t>(t));
+}
+
+/// The sine argument of one sample, in the reference's order of operations.
+inline double SineArgument(double offset, double period, double phase) {
+    const double x = offset / period;
+    return (x + x) * kPi + phase;
+}
+
+/// Adds the samples of a block whose `sines` are filled, using the margin test; lists the
+/// samples that need the exact sine in `retry` and returns their count.
+inline std::size_t MixApproximateSines(const SineBlock& b) {
+    std::size_t retries = 0;
+    for (std::size_t k = 0; k < b.count; ++k) {
+        if (b.periods != nullptr && !(b.periods[k] > 0.0)) continue;
+        const double a = b.amplitudes != nullptr ? b.amplitudes[k] : b.amplitude;
+        const double v = b.sines[k] * a;
+        double t = (b.mix[k] + 0.5) + v * b.volumeAdjust;
+        if (!SafeToRound(t, a * b.volumeAdjust)) {
+            b.retry[retries++] = static_cast<std::uint32_t>(k);
+            continue;
+        }
+        if (t > kFullScale) {
+            t = kFullScale;
+        } else if (t < kLowest) {
+            t = kLowest;
+        }
+        b.mix[k] = static_cast<double>(static_cast<std::int32_t>(t));
+    }
+    return retries;
+}
+
+}  // namespace
+}  // namespace brimsol::sinemix

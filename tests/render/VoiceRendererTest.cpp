@@ -1,0 +1,231 @@
+// VoiceRenderer against RenderVoice: random voices over random buffers, random block and
+// Seek splits, and sums placed right at the rounding boundaries where a vector sine could
+// round differently from the C library's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "render/RenderVoice.h"
+#include "render/SampleSources.h"
+#include "render/VoiceRenderer.h"
+
+namespace brimsol {
+inline void PrintTo(const SineKernel& kernel, std::ostream* out) { *out << kernel.name; }
+}  // namespace brimsol
+
+namespace brimsol::test {
+namespace {
+
+class Random {
+public:
+    explicit Random(unsigned seed) : m_engine(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+    bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+    std::int16_t Sample() { return static_cast<std::int16_t>(Int(-32768, 32767)); }
+    std::vector<std::int16_t> Samples(int count, int magnitude = 32767) {
+        std::vector<std::int16_t> out(count);
+        for (auto& s : out) {
+            s = Chance(0.05) ? (Chance(0.5) ? -32768 : 32767)
+                             : static_cast<std::int16_t>(Int(-magnitude, magnitude));
+        }
+        return out;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+TestVoice RandomVoice(Random& random) {
+    TestVoice voice;
+    const int partials = random.Int(1, 25);
+    const double main = random.Chance(0.1) ? 0.0 : random.Uniform(20.0, 4000.0);
+    const int n = random.Int(1, 8);
+    for (int k = 0; k < partials; ++k) {
+        double frequency = main * (n + k) / n;
+        if (random.Chance(0.05)) frequency = random.Uniform(20000.0, 200000.0);  // periods < 5
+        voice.frequencies.push_back(frequency);
+        double amplitude = random.Uniform(0.0, 12000.0);
+        if (random.Chance(0.1)) amplitude = 0.0;
+        if (random.Chance(0.05)) amplitude = -amplitude;
+        if (random.Chance(0.05)) amplitude = random.Uniform(20000.0, 70000.0);
+        voice.amplitudes.push_back(amplitude);
+        voice.phases.push_back(random.Uniform(-7.0, 7.0));
+    }
+    if (random.Chance(0.3)) {
+        voice.shape = MakeSource(random.Samples(random.Int(1, 400)));
+        voice.shapePeak = random.Chance(0.1) ? static_cast<std::uint16_t>(random.Int(0, 32768))
+                                             : PeakMagnitude(voice.shape);
+    }
+    if (random.Chance(0.3)) voice.amplitudeModulation = MakeSource(random.Samples(random.Int(0, 300)));
+    if (random.Chance(0.3)) {
+        // Small magnitudes mostly, with the occasional sample at or near -32767 that makes
+        // the period zero or negative.
+        voice.frequencyModulation = MakeSource(random.Samples(random.Int(0, 300), random.Chance(0.5) ? 32767 : 8000));
+    }
+    voice.volumeAdjust = random.Chance(0.1) ? 1.0 : random.Uniform(-2.5, 2.5);
+    return voice;
+}
+
+// Renders `voices` in order over `before` with RenderVoice, and with VoiceRenderer split at
+// the given ends (each voice split afresh by `split`), and compares.
+template <typename Split>
+void ExpectSameAsReference(const std::vector<TestVoice>& voices, const std::vector<std::int16_t>& before,
+                           Split split) {
+    std::vector<std::int16_t> expected = before;
+    std::vector<std::int16_t> actual = before;
+    MixBuffer reference = MixOf(expected);
+    MixBuffer fast = MixOf(actual);
+    for (const TestVoice& voice : voices) {
+        const VoiceParams params = voice.Params();
+        RenderVoice(reference, params);
+        split(fast, params);
+    }
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i], expected[i]) << "first difference at sample " << i << " of " << actual.size();
+    }
+}
+
+class VoiceRendererMatchesRenderVoice : public ::testing::TestWithParam<SineKernel> {};
+
+TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesRenderedInRandomBlocks) {
+    Random random(1234);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<TestVoice> voices;
+        for (int v = random.Int(1, 3); v > 0; --v) voices.push_back(RandomVoice(random));
+        const int length = random.Chance(0.1) ? random.Int(0, 20) : random.Int(1, 4000);
+        const std::vector<std::int16_t> before = random.Samples(length, random.Chance(0.5) ? 30000 : 5);
+        ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            VoiceRenderer renderer(mix, params, GetParam());
+            while (renderer.Position() < mix.sampleCount) {
+                renderer.RenderTo(renderer.Position() + static_cast<std::uint32_t>(random.Int(1, 700)));
+            }
+        });
+    }
+}
+
+TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesSplitInTwoWithSeek) {
+    Random random(99);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<TestVoice> voices;
+        for (int v = random.Int(1, 3); v > 0; --v) voices.push_back(RandomVoice(random));
+        const int length = random.Int(1, 6000);
+        const std::vector<std::int16_t> before = random.Samples(length, 20000);
+        ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            const auto middle = static_cast<std::uint32_t>(random.Int(0, static_cast<int>(mix.sampleCount)));
+            // The second half first, as another thread might; it starts from Seek alone.
+            VoiceRenderer second(mix, params, GetParam());
+            second.Seek(middle);
+            second.RenderTo(mix.sampleCount);
+            VoiceRenderer first(mix, params, GetParam());
+            first.RenderTo(middle);
+        });
+    }
+}
+
+TEST_P(VoiceRendererMatchesRenderVoice, ForLongBuffersWithManySeeks) {
+    Random random(7);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::vector<TestVoice> voices = {RandomVoice(random), RandomVoice(random)};
+        const std::vector<std::int16_t> before = random.Samples(96000, 100);
+        ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            std::uint32_t begin = 0;
+            while (begin < mix.sampleCount) {
+                const std::uint32_t end = begin + static_cast<std::uint32_t>(random.Int(1, 30000));
+                VoiceRenderer renderer(mix, params, GetParam());
+                renderer.Seek(begin);
+                renderer.RenderTo(end);
+                begin = end;
+            }
+        });
+    }
+}
+
+// Sums that the C library's sine puts at or just past a whole number (or a clamp bound):
+// for a 0 Hz partial the sine argument is the phase itself, and the amplitude is the
+// smallest one for which the reference rounds up to the next whole number. A sine that is
+// a few ulps lower rounds down, so a kernel that trusted its vector sine here would differ.
+TEST_P(VoiceRendererMatchesRenderVoice, WhereSumsLieExactlyOnRoundingBoundaries) {
+    Random random(2024);
+    int boundaryCases = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const double phase = random.Uniform(0.2, 2.9);  // sin(phase) > 0
+        const double sine = std::sin(phase);
+        const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
+        const double target = existing + 1000.0;  // the whole number the sum should reach
+        auto rounded = [&](double amplitude) {
+            return std::trunc(std::min(32767.0, (existing + 0.5) + sine * amplitude * 1.0));
+        };
+        double amplitude = (target - existing - 0.5) / sine;
+        for (int step = 0; step < 64 && rounded(amplitude) >= target; ++step) amplitude = std::nextafter(amplitude, 0.0);
+        for (int step = 0; step < 64 && rounded(amplitude) < target; ++step) amplitude = std::nextafter(amplitude, 1e9);
+        if (rounded(amplitude) != target || rounded(std::nextafter(amplitude, 0.0)) == target) continue;
+        ++boundaryCases;
+        TestVoice voice = TestVoice::Partial(0.0, amplitude, phase);
+        SCOPED_TRACE("phase " + std::to_string(phase) + ", existing " + std::to_string(existing));
+        ExpectSameAsReference({voice}, std::vector<std::int16_t>(9, existing),
+                              [&](MixBuffer& mix, const VoiceParams& params) {
+                                  VoiceRenderer renderer(mix, params, GetParam());
+                                  renderer.RenderTo(mix.sampleCount);
+                              });
+    }
+    EXPECT_GT(boundaryCases, 2000);
+}
+
+TEST_P(VoiceRendererMatchesRenderVoice, WhereContributionsEndInExactHalves) {
+    // With phase pi/2 the sine is 1, so the sum (m + 0.5) + v is a whole number whenever v
+    // ends in .5: every one of these samples sits on a boundary.
+    std::vector<TestVoice> voices;
+    TestVoice voice;
+    for (int k = 0; k < 25; ++k) {
+        voice.frequencies.push_back(0.0);
+        voice.amplitudes.push_back(0.5 + 37.0 * k);
+        voice.phases.push_back(3.141592653589793 / 2.0);
+    }
+    for (double volume : {1.0, -1.0, 0.5, -3.0}) {
+        voice.volumeAdjust = volume;
+        voices.push_back(voice);
+    }
+    ExpectSameAsReference(voices, {-32768, -3, 0, 5, 32000, 32767, -1, 17, 300},
+                          [&](MixBuffer& mix, const VoiceParams& params) {
+                              VoiceRenderer renderer(mix, params, GetParam());
+                              renderer.RenderTo(mix.sampleCount);
+                          });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, VoiceRendererMatchesRenderVoice,
+                         ::testing::ValuesIn(AvailableSineKernels()),
+                         [](const ::testing::TestParamInfo<SineKernel>& info) { return std::string(info.param.name); });
+
+TEST(VoiceRendererSeek, MovesThePositionWithoutTouchingTheBuffer) {
+    std::vector<std::int16_t> samples = {1, -2, 3, -4, 5, -6};
+    TestVoice voice = TestVoice::Partial(1000, 10000);
+    voice.frequencyModulation = MakeSource({100, -200});
+    const VoiceParams params = voice.Params();
+    MixBuffer mix = MixOf(samples);
+    VoiceRenderer renderer(mix, params);
+    renderer.Seek(4);
+    EXPECT_EQ(renderer.Position(), 4u);
+    EXPECT_EQ(samples, (std::vector<std::int16_t>{1, -2, 3, -4, 5, -6}));
+    renderer.RenderTo(100);  // stops at the end of the buffer
+    EXPECT_EQ(renderer.Position(), 6u);
+    EXPECT_EQ(samples[3], -4);
+}
+
+TEST(SineKernels, TheCLibraryKernelIsAlwaysAvailable) {
+    const std::vector<SineKernel> kernels = AvailableSineKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(std::string(kernels.back().name), "libc");
+    EXPECT_EQ(std::string(FastestSineKernel().name), kernels.front().name);
+}
+
+}  // namespace
+}  // namespace brimsol::test
