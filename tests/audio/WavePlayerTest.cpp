@@ -56,7 +56,8 @@ std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, std::
 std::vector<std::uint8_t> ToneBytes(std::uint32_t sampleCount) {
     std::vector<std::uint8_t> data;
     for (std::uint32_t i = 0; i < sampleCount; ++i) {
-        const auto s = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0287) + (i % 7));
+        // Never a zero sample, so that the sound's start can be told from silence.
+        const auto s = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0287) + 300 + (i % 7));
         PutU16(data, static_cast<std::uint16_t>(s));
     }
     return data;
@@ -89,7 +90,7 @@ protected:
     fs::path m_deviceOutput;
 };
 
-TEST_F(WavePlayerTest, TheDeviceReceivesTheFilesSamplesFollowedOnlyBySilence) {
+TEST_F(WavePlayerTest, TheDeviceReceivesTheFilesSamplesBetweenSilences) {
     const auto samples = ToneBytes(19200);  // 0.2 s
     const fs::path wave = m_dir / "tone.wav";
     WriteFile(wave, WaveBytes(samples, 1, 96000, 16));
@@ -101,11 +102,20 @@ TEST_F(WavePlayerTest, TheDeviceReceivesTheFilesSamplesFollowedOnlyBySilence) {
         player.WaitUntilDone();
         EXPECT_FALSE(player.IsPlaying());
     }
+    // SDL hands the device whole buffers of silence until the playback is unpaused, so the
+    // sound may begin after a few of them; then come the samples unchanged, then silence.
     const auto device = ReadFile(m_deviceOutput);
-    ASSERT_GE(device.size(), samples.size());
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), device.begin()));
-    EXPECT_TRUE(std::all_of(device.begin() + static_cast<std::ptrdiff_t>(samples.size()),
-                            device.end(), [](std::uint8_t b) { return b == 0; }));
+    const auto firstSound =
+        std::find_if(device.begin(), device.end(), [](std::uint8_t b) { return b != 0; });
+    ASSERT_NE(firstSound, device.end());
+    const std::size_t start = static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
+    constexpr std::size_t kDeviceBufferBytes = 4096 * 2;
+    EXPECT_EQ(start % kDeviceBufferBytes, 0u) << start;
+    ASSERT_GE(device.size() - start, samples.size());
+    const auto soundBegin = device.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto soundEnd = soundBegin + static_cast<std::ptrdiff_t>(samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), soundBegin));
+    EXPECT_TRUE(std::all_of(soundEnd, device.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(WavePlayerTest, ANewPlaybackReplacesTheRunningOneAndStopEndsIt) {
@@ -120,11 +130,15 @@ TEST_F(WavePlayerTest, ANewPlaybackReplacesTheRunningOneAndStopEndsIt) {
     EXPECT_TRUE(player.IsPlaying());
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-    // The device reopened for the second file: its output starts with the second file.
+    // The device reopened for the second file: after its leading silence comes the second file.
     const auto device = ReadFile(m_deviceOutput);
-    const std::size_t n = std::min(device.size(), second.size());
-    EXPECT_TRUE(std::equal(device.begin(), device.begin() + static_cast<std::ptrdiff_t>(n),
-                           second.begin()));
+    const auto firstSound =
+        std::find_if(device.begin(), device.end(), [](std::uint8_t b) { return b != 0; });
+    if (firstSound == device.end()) return;  // stopped before any sound was handed over
+    const std::size_t start = static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
+    const std::size_t n = std::min(device.size() - start, second.size());
+    EXPECT_TRUE(std::equal(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(n),
+                           device.begin() + static_cast<std::ptrdiff_t>(start)));
 }
 
 struct RefusedFile {
@@ -132,6 +146,8 @@ struct RefusedFile {
     std::vector<std::uint8_t> bytes;  // empty: the file is not created
     const char* reason;
 };
+
+void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
 
 class WavePlayerRefusal : public WavePlayerTest,
                           public ::testing::WithParamInterface<RefusedFile> {};

@@ -1,0 +1,40 @@
+// The main dialog with every seam answered by the test: no real file dialog, message box or
+// sound. Each call is recorded.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "ui/CBrimsolDlg.h"
+
+class TestableDlg : public CBrimsolDlg {
+public:
+    QString outputPath;          // answer of the save-file dialog; empty = Cancel
+    QString tableToOpen;
+    QString tableToSave;
+    bool discardAnswer = false;
+    bool playbackWorks = true;
+
+    int outputPathAsked = 0;
+    int discardAsked = 0;
+    QStringList warnings;
+    QStringList played;
+
+protected:
+    QString ChooseOutputPath() override {
+        ++outputPathAsked;
+        return outputPath;
+    }
+    QString ChooseTableToOpen() override { return tableToOpen; }
+    QString ChooseTableToSave() override { return tableToSave; }
+    void ShowWarning(const QString& text) override { warnings << text; }
+    bool AskDiscardChanges() override {
+        ++discardAsked;
+        return discardAnswer;
+    }
+    bool StartPlayback(const QString& path, QString& error) override {
+        played << path;
+        if (!playbackWorks) error = QStringLiteral("no audio device");
+        return playbackWorks;
+    }
+};

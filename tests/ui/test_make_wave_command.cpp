@@ -1,0 +1,219 @@
+// Make Wave File from the button to the file: the dialog must write exactly what the
+// engine's job writes for the same table and fields, play it only when asked, leave an
+// existing file alone on Cancel, and name the path and the reason when it cannot write.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+#include "TestableDlg.h"
+#include "table/MakeWaveJob.h"
+#include "ui/ToneTableModel.h"
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+void SetCell(CBrimsolDlg& dlg, int tableRow, int column, const QString& text) {
+    const QModelIndex index = dlg.Model()->index(tableRow - 1, column);
+    if (!dlg.Model()->setData(index, text, Qt::EditRole))
+        qFatal("cell (%d, %d) refused %s", tableRow, column, qPrintable(text));
+}
+
+/// Grows the table to `rows` voice rows the way the user does: entering the last row.
+void GrowTo(CBrimsolDlg& dlg, int rows) {
+    while (dlg.Model()->rowCount() < rows)
+        dlg.Model()->OnCurrentRowChanged(dlg.Model()->rowCount() - 1);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void SetFields(CBrimsolDlg& dlg, const QString& duration, const QString& n, const QString& volume,
+               bool play) {
+    dlg.findChild<QLineEdit*>("duration")->setText(duration);
+    dlg.findChild<QLineEdit*>("harmonicN")->setText(n);
+    dlg.findChild<QLineEdit*>("volumeAdjust")->setText(volume);
+    dlg.findChild<QCheckBox*>("playWaveFile")->setChecked(play);
+}
+
+void ClickMakeWaveFile(CBrimsolDlg& dlg) {
+    QTest::mouseClick(dlg.findChild<QPushButton*>("makeWaveFile"), Qt::LeftButton);
+}
+
+QString StatusText(const CBrimsolDlg& dlg) { return dlg.findChild<QLabel*>("status")->text(); }
+
+}  // namespace
+
+class TestMakeWaveCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theCommandWritesWhatTheEngineWrites_data();
+    void theCommandWritesWhatTheEngineWrites();
+    void cancelWritesNothingAndLeavesAnExistingFile_data();
+    void cancelWritesNothingAndLeavesAnExistingFile();
+    void anUnwritablePathIsReportedAndNothingIsPlayed();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMakeWaveCommand::theCommandWritesWhatTheEngineWrites_data() {
+    QTest::addColumn<bool>("play");
+    QTest::addColumn<bool>("playbackWorks");
+    QTest::newRow("checked Play Wave File plays the written file") << true << true;
+    QTest::newRow("unchecked Play Wave File plays nothing") << false << true;
+    QTest::newRow("a playback that fails is reported on the status line") << true << false;
+}
+
+void TestMakeWaveCommand::theCommandWritesWhatTheEngineWrites() {
+    QFETCH(bool, play);
+    QFETCH(bool, playbackWorks);
+
+    TestableDlg dlg;
+    dlg.playbackWorks = playbackWorks;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    GrowTo(dlg, 4);
+    SetCell(dlg, 1, 1, "9000");
+    SetCell(dlg, 1, 4, "440");
+    SetCell(dlg, 1, 5, "3000");     // harmonic 2
+    SetCell(dlg, 1, 29, "0.5");     // phase 1
+    SetCell(dlg, 2, 0, "sine.wav");
+    SetCell(dlg, 2, 1, "5000");
+    SetCell(dlg, 2, 4, "660.5");
+    SetCell(dlg, 2, 2, m_dir.path());  // a folder: exists, but gives no samples
+    SetCell(dlg, 3, 0, "SINE.WAV");
+    SetCell(dlg, 3, 1, "20000");    // with the rows above it saturates
+    SetCell(dlg, 3, 4, "110");
+    SetFields(dlg, "0.25", "2", "0.8", play);
+
+    const QString path = m_dir.filePath(QStringLiteral("out-%1.wav").arg(QTest::currentDataTag()).replace(' ', '-'));
+    dlg.outputPath = path;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY(!dlg.IsRunning());
+    QCOMPARE(dlg.outputPathAsked, 1);
+    QCOMPARE(dlg.warnings, QStringList());
+
+    brimsol::MakeWaveSettings settings;
+    settings.duration = 0.25;
+    settings.harmonicN = 2;
+    settings.volumeAdjust = 0.8;
+    const QString reference = m_dir.filePath("reference.wav");
+    const brimsol::MakeWaveResult expected =
+        brimsol::MakeWaveFile(dlg.Model()->Table(), settings, QFile::encodeName(reference).toStdString());
+    QCOMPARE(int(expected.status), int(brimsol::MakeWaveResult::Status::Written));
+    const QByteArray written = ReadAll(path);
+    QCOMPARE(written.size(), 56 + 2 * 24000);
+    QVERIFY(written == ReadAll(reference));
+
+    const QString status = StatusText(dlg);
+    QVERIFY2(status.contains(QDir::toNativeSeparators(path)), qPrintable(status));
+    QVERIFY2(status.contains("0.25 s"), qPrintable(status));
+    QVERIFY2(status.contains("24000 samples"), qPrintable(status));
+    QVERIFY2(status.contains("row 2") && status.contains("AM modulation") &&
+                 status.contains(m_dir.path()),
+             qPrintable(status));
+    QCOMPARE(dlg.played, play ? QStringList{path} : QStringList());
+    QCOMPARE(status.contains("Not played: no audio device"), play && !playbackWorks);
+}
+
+void TestMakeWaveCommand::cancelWritesNothingAndLeavesAnExistingFile_data() {
+    QTest::addColumn<bool>("byClosingTheWindow");
+    QTest::newRow("Cancel in the progress dialog stops the run") << false;
+    QTest::newRow("closing the window stops the run and then closes") << true;
+}
+
+void TestMakeWaveCommand::cancelWritesNothingAndLeavesAnExistingFile() {
+    QFETCH(bool, byClosingTheWindow);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("existing.wav");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the old contents");
+    }
+
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    // Enough work that the run is still going when Cancel arrives.
+    GrowTo(dlg, 6);
+    for (int row = 1; row <= 6; ++row) {
+        SetCell(dlg, row, 0, "sine.wav");
+        SetCell(dlg, row, 1, "1000");
+        SetCell(dlg, row, 4, QString::number(100 + row));
+        for (int k = 2; k <= 25; ++k) SetCell(dlg, row, brimsol::HarmonicColumn(k), "100");
+    }
+    SetFields(dlg, "300", "1", "1", true);
+    dlg.outputPath = path;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+
+    QVERIFY(dlg.IsRunning());
+    auto* progress = dlg.findChild<QProgressDialog*>("progress");
+    QVERIFY(progress != nullptr);
+    QTRY_VERIFY(progress->isVisible());
+    QVERIFY(progress->isModal());
+    // The table and the commands are locked while the job reads its copy.
+    QVERIFY(!dlg.Model()->setData(dlg.Model()->index(0, 1), "2", Qt::EditRole));
+    QVERIFY(!(dlg.Model()->flags(dlg.Model()->index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!dlg.findChild<QPushButton*>("makeWaveFile")->isEnabled());
+    QVERIFY(!dlg.findChild<QPushButton*>("saveTable")->isEnabled());
+
+    if (byClosingTheWindow) {
+        dlg.discardAnswer = true;
+        dlg.close();
+    } else {
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY(!dlg.IsRunning());
+    QCOMPARE(ReadAll(path), QByteArray("the old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.wav"});
+    QCOMPARE(dlg.played, QStringList());
+    QCOMPARE(dlg.warnings, QStringList());
+    QVERIFY2(StatusText(dlg).contains("Cancelled"), qPrintable(StatusText(dlg)));
+    QCOMPARE(dlg.isVisible(), !byClosingTheWindow);
+    if (!byClosingTheWindow) {
+        QVERIFY(dlg.Model()->setData(dlg.Model()->index(0, 1), "2", Qt::EditRole));
+        QVERIFY(dlg.findChild<QPushButton*>("makeWaveFile")->isEnabled());
+    }
+}
+
+void TestMakeWaveCommand::anUnwritablePathIsReportedAndNothingIsPlayed() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    SetCell(dlg, 1, 1, "9000");
+    SetCell(dlg, 1, 4, "440");
+    const QString path = m_dir.filePath("no-such-folder/out.wav");
+    dlg.outputPath = path;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QCOMPARE(dlg.warnings.size(), 1);
+    const QString warning = dlg.warnings.constFirst();
+    QVERIFY2(warning.contains(path), qPrintable(warning));
+    QVERIFY2(warning.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(warning));
+    QCOMPARE(dlg.played, QStringList());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY2(StatusText(dlg).contains("Not written"), qPrintable(StatusText(dlg)));
+}
+
+QTEST_MAIN(TestMakeWaveCommand)
+#include "test_make_wave_command.moc"
