@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,30 +40,44 @@ extern "C" void OnInterrupt(int) { g_cancel.store(true); }
 
 void PrintError(const std::string& message) { std::cerr << kProgram << ": " << message << '\n'; }
 
-// Options that take a value. A value given as the next argument is joined to its option
-// ("--volume-adjust -1" becomes "--volume-adjust=-1"), so that values beginning with '-'
-// are never taken for options.
-std::vector<std::string> JoinOptionValues(int argc, char** argv)
+// The options that take a value are taken out of the arguments here, before CLI11 sees
+// them, so that a value beginning with '-' ("--volume-adjust -1") is never taken for an
+// option and an empty value ("--duration=") reaches the field check. CLI11 still lists them
+// in --help. The last of repeated options wins.
+struct ValueOptions {
+    std::map<std::string, std::string> values;  // by long name
+    std::vector<std::string> rest;              // everything else, in order
+};
+
+ValueOptions ExtractValueOptions(int argc, char** argv)
 {
-    static const char* const kValueOptions[] = {"--duration", "--harmonic-n", "--volume-adjust", "--output"};
-    std::vector<std::string> args;
+    static const char* const kNames[] = {"--duration", "--harmonic-n", "--volume-adjust", "--output"};
+    ValueOptions options;
     bool literal = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!literal && arg == "--") {
+        const std::string arg = argv[i];
+        if (literal || arg == "--") {
             literal = true;
-        } else if (!literal && i + 1 < argc) {
-            std::string name = arg == "-o" ? "--output" : arg;
-            bool takesValue = false;
-            for (const char* option : kValueOptions) takesValue = takesValue || name == option;
-            if (takesValue) {
-                args.push_back(name + "=" + argv[++i]);
-                continue;
-            }
+            options.rest.push_back(arg);
+            continue;
         }
-        args.push_back(std::move(arg));
+        bool taken = false;
+        for (const std::string name : kNames) {
+            if ((arg == name || (name == "--output" && arg == "-o")) && i + 1 < argc) {
+                options.values[name] = argv[++i];
+                taken = true;
+            } else if (arg.rfind(name + "=", 0) == 0) {
+                options.values[name] = arg.substr(name.size() + 1);
+                taken = true;
+            } else if (name == "--output" && arg.size() > 2 && arg.rfind("-o", 0) == 0) {
+                options.values[name] = arg.substr(2);  // "-oOUT.wav"
+                taken = true;
+            }
+            if (taken) break;
+        }
+        if (!taken) options.rest.push_back(arg);
     }
-    return args;
+    return options;
 }
 
 // Shows "Rendering: N%" on a terminal, rewritten in place.
@@ -184,7 +199,8 @@ int main(int argc, char** argv)
         ->excludes(tableOption)
         ->excludes(outputOption);
 
-    std::vector<std::string> args = JoinOptionValues(argc, argv);
+    ValueOptions values = ExtractValueOptions(argc, argv);
+    std::vector<std::string> args = values.rest;
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
         app.parse(args);
@@ -196,7 +212,19 @@ int main(int argc, char** argv)
         PrintError(e.what());
         return kExitBadInput;
     }
+    const auto take = [&values](const char* name, std::string& value) {
+        const auto found = values.values.find(name);
+        if (found != values.values.end()) value = found->second;
+    };
+    take("--duration", duration);
+    take("--harmonic-n", harmonicN);
+    take("--volume-adjust", volumeAdjust);
+    take("--output", outputPath);
 
+    if (printTemplate && (!tablePath.empty() || values.values.count("--output"))) {
+        PrintError("--template takes no table and no output file");
+        return kExitBadInput;
+    }
     if (printTemplate) return PrintTemplate();
     if (tablePath.empty()) {
         PrintError("a table file is required (see --help)");

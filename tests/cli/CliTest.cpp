@@ -187,7 +187,9 @@ TEST_P(BrimsolRenderOptions, ChecksEachValueAsTheDialogDoes)
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult result = Run(args);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    if (c.err != "*") EXPECT_EQ(result.err, c.err);
+    if (c.err != "*") {
+        EXPECT_EQ(result.err, c.err);
+    }
     EXPECT_EQ(std::filesystem::exists(m_folder.File("out.wav")), c.exitCode == 0);
 }
 
