@@ -41,8 +41,9 @@ namespace {
 constexpr int kProgressSteps = 1000;            // the progress bar counts per mille
 constexpr int kProgressIntervalMs = 50;         // how often the bar follows the job
 constexpr int kFieldWidth = 76;                 // pixels, the three edit boxes
-constexpr int kStartWidth = 1000;               // pixels, the window when it first shows
-constexpr int kStartHeight = 360;
+constexpr int kStartWidth = 1120;               // pixels, the window when it first shows
+constexpr int kStartHeight = 380;
+constexpr int kHeaderPadding = 8;               // pixels around the two header lines
 
 QString Caption() { return QStringLiteral("Brimsol"); }
 
@@ -93,7 +94,11 @@ void CBrimsolDlg::BuildControls() {
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    m_grid->horizontalHeader()->setHighlightSections(false);
+    // "harmonic 25" is wider than its 65-pixel column: headers wrap onto two lines.
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setMinimumHeight(2 * header->fontMetrics().height() + kHeaderPadding);
     for (int column = 0; column < brimsol::kColumnCount; ++column) {
         const int width = brimsol::ColumnWidth(column);
         if (width > 0) m_grid->setColumnWidth(column, width);
