@@ -407,8 +407,11 @@ int ChunkFile::Ascend(ChunkInfo& chunk, std::uint32_t /*flags*/) {
     if ((chunk.dwFlags & kChunkDirty) != 0) {
         const std::int64_t end = Tell();
         const std::int64_t start = chunk.dwDataOffset;
-        if (start < 4 || end < start || end - start > std::numeric_limits<std::uint32_t>::max()) {
+        if (start < 4 || end < start) {
             return Fail(kChunkErrInvalidParam, EINVAL);
+        }
+        if (end - start > std::numeric_limits<std::uint32_t>::max()) {
+            return Fail(kChunkErrInvalidParam, EFBIG);  // a RIFF size is 32-bit
         }
         const auto size = static_cast<std::uint32_t>(end - start);
         std::uint8_t field[4];

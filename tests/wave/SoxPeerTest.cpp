@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -122,6 +123,8 @@ struct SoxFile {
     int bits;
     int channels;
 };
+
+void PrintTo(const SoxFile& c, std::ostream* os) { *os << c.bits << " bit, " << c.channels << " channels"; }
 
 class OurReaderReadsSoxFiles : public ::testing::TestWithParam<SoxFile> {};
 

@@ -359,6 +359,34 @@ TEST(WaveWriterFailures, AFullDiskFailsTheWriteWithTheCountStoredAndTheReason) {
     EXPECT_EQ(wave.LastError().Describe(), "No space left on device");
 }
 
+TEST(WaveWriterFailures, AHeaderThatCannotBeWrittenFailsTheOpenAndClosesTheFile) {
+    test::ScopedBufferSize tiny(8);  // the RIFF header alone overflows the buffer
+    CRiffWaveFile wave;
+    EXPECT_EQ(wave.OpenWave("/dev/full", &kOutputWaveFormat, kWaveModeWrite), E_FAIL);
+    EXPECT_EQ(wave.LastError().Describe(), "No space left on device");
+    EXPECT_FALSE(wave.IsOpen());
+    const std::uint8_t byte = 0;
+    std::uint32_t written = 6;
+    EXPECT_EQ(wave.WriteDataBytes(1, &byte, &written), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(wave.CloseWave(), CO_E_NOTINITIALIZED);
+}
+
+TEST(WaveWriterFailures, ADataChunkThatCannotBeMadeLeavesTheFileOpenButUnwritable) {
+    test::ScopedBufferSize small(50);  // 48 header bytes fit, the "data" header does not
+    CRiffWaveFile wave;
+    EXPECT_EQ(wave.OpenWave("/dev/full", &kOutputWaveFormat, kWaveModeWrite), E_FAIL);
+    EXPECT_EQ(wave.LastError().Describe(), "No space left on device");
+    EXPECT_TRUE(wave.IsOpen());
+    const std::uint8_t byte = 0;
+    std::uint32_t written = 6;
+    EXPECT_EQ(wave.WriteDataBytes(1, &byte, &written), E_FAIL);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(wave.LastError().Describe(), "No space left on device");
+    EXPECT_EQ(wave.CloseWave(), E_FAIL) << "the file cannot be finished";
+    EXPECT_FALSE(wave.IsOpen()) << "but it is released";
+    EXPECT_EQ(wave.CloseWave(), CO_E_NOTINITIALIZED);
+}
+
 TEST(WaveWriterFailures, AFailingCloseIsReportedAndReleasesTheFile) {
     CRiffWaveFile wave;
     ASSERT_EQ(wave.OpenWave("/dev/full", &kOutputWaveFormat, kWaveModeWrite), S_OK);
