@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -362,15 +363,27 @@ void CBrimsolDlg::SetRunning(bool running) {
 }
 
 bool CBrimsolDlg::OpenTableFile(const QString& path) {
-    const brimsol::CsvReadResult read = brimsol::ReadToneTableCsv(LocalPath(path));
+    // Wave file names in a table are relative to the current folder, which becomes the
+    // table's own folder: a table opens with the files beside it, wherever it was started.
+    const QFileInfo file(path);
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(file.absolutePath());
+    brimsol::CsvReadResult read = brimsol::ReadToneTableCsv(LocalPath(file.absoluteFilePath()));
     if (!read.ok) {
+        QDir::setCurrent(previousFolder);
         ShowWarning(tr("The table was not opened.\n%1").arg(QString::fromStdString(read.error)));
         return false;
     }
-    if (m_modified && !AskDiscardChanges()) return false;
+    if (m_modified && !AskDiscardChanges()) {
+        QDir::setCurrent(previousFolder);
+        return false;
+    }
+    // A table of the header row alone gets one "blank" row, so that the grid has a cell
+    // to select and grow from; a trailing "blank" row renders nothing.
+    if (read.table.RowCount() == 1) read.table.OnSelectionChanged(0);
     m_model->SetTable(read.table);
     m_modified = false;
-    m_status->setText(tr("Opened %1.").arg(Native(path)));
+    m_status->setText(tr("Opened %1.").arg(Native(file.absoluteFilePath())));
     return true;
 }
 

@@ -46,8 +46,9 @@ public:
     /// True from the start of a rendering run until its result has been handled.
     bool IsRunning() const { return m_running; }
 
-    /// Replaces the table with the file at `path`; a refused file leaves the table as it was
-    /// and shows why. True on success.
+    /// Replaces the table with the file at `path` and makes its folder the current folder,
+    /// against which the table's relative wave file names resolve. A refused file leaves the
+    /// table and the current folder as they were and shows why. True on success.
     bool OpenTableFile(const QString& path);
     /// Writes the table to `path`; true on success, else shows why.
     bool SaveTableFile(const QString& path);

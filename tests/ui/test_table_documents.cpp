@@ -50,6 +50,8 @@ private slots:
     void aTableFileThatFailsTheChecksIsRefused_data();
     void aTableFileThatFailsTheChecksIsRefused();
     void openingAsksBeforeUnsavedEditsAreReplaced();
+    void relativeWaveFileNamesResolveBesideTheTable();
+    void aTableOfTheHeaderAloneOpensWithOneBlankRow();
     void anUnwritableTablePathIsReported();
 
 private:
@@ -160,6 +162,33 @@ void TestTableDocuments::openingAsksBeforeUnsavedEditsAreReplaced() {
         QCOMPARE(dlg.Model()->index(0, 1).data().toString(), discard ? "77" : "5");
         QCOMPARE(dlg.IsModified(), !discard);
     }
+}
+
+void TestTableDocuments::relativeWaveFileNamesResolveBesideTheTable() {
+    QTemporaryDir tableFolder;
+    WriteText(tableFolder.filePath("shape.wav"), "x");
+    WriteText(tableFolder.filePath("beside.csv"), "Wave file name,Main Volume\nshape.wav,10\n");
+    QVERIFY(QDir::setCurrent(m_dir.path()));  // started somewhere else
+    TestableDlg dlg;
+    QVERIFY(dlg.OpenTableFile(tableFolder.filePath("beside.csv")));
+    QCOMPARE(dlg.warnings, QStringList());
+    QCOMPARE(dlg.Model()->index(0, 0).data().toString(), QStringLiteral("shape.wav"));
+    QCOMPARE(QDir::current(), QDir(tableFolder.path()));
+
+    // A refused table leaves the current folder alone.
+    WriteText(m_dir.filePath("elsewhere.csv"), "Wave file name\nshape.wav\n");
+    QVERIFY(!dlg.OpenTableFile(m_dir.filePath("elsewhere.csv")));
+    QCOMPARE(QDir::current(), QDir(tableFolder.path()));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestTableDocuments::aTableOfTheHeaderAloneOpensWithOneBlankRow() {
+    WriteText(m_dir.filePath("header.csv"), "Wave file name,Main Volume\n");
+    TestableDlg dlg;
+    QVERIFY(dlg.OpenTableFile(m_dir.filePath("header.csv")));
+    QCOMPARE(dlg.Model()->rowCount(), 1);
+    QCOMPARE(dlg.Model()->index(0, 0).data().toString(), QStringLiteral("blank"));
+    QVERIFY(!dlg.IsModified());
 }
 
 void TestTableDocuments::anUnwritableTablePathIsReported() {
