@@ -79,3 +79,19 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
 }
 
 }  // namespace brimsol
+
+namespace brimsol {
+
+void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                       double cycleStart) {
+    const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512d c = _mm512_set1_pd(cycleStart);
+    for (std::uint32_t k = from; k < to; k += 8) {
+        const std::uint32_t count = to - k < 8 ? to - k : 8;
+        const auto mask = static_cast<__mmask8>((1u << count) - 1u);
+        const __m512d index = _mm512_add_pd(_mm512_set1_pd(base + static_cast<double>(k)), lanes);
+        _mm512_mask_storeu_pd(offsets + k, mask, _mm512_sub_pd(index, c));
+    }
+}
+
+}  // namespace brimsol

@@ -9,6 +9,8 @@ namespace brimsol {
 
 #if BRIMSOL_HAVE_SLEEF
 std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
+void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                       double cycleStart);
 void SineArgumentsAvx2(const SineBlock& block);       // SineKernelAvx2.cpp
 #endif
 
@@ -26,6 +28,11 @@ std::size_t SineBlockPlain(const SineBlock& b) {
     return 0;
 }
 
+void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                      double cycleStart) {
+    for (std::uint32_t k = from; k < to; ++k) offsets[k] = (base + static_cast<double>(k)) - cycleStart;
+}
+
 #if BRIMSOL_HAVE_SLEEF
 std::size_t SineBlockAvx2(const SineBlock& b) {
     SineArgumentsAvx2(b);
@@ -38,10 +45,10 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
 std::vector<SineKernel> AvailableSineKernels() {
     std::vector<SineKernel> kernels;
 #if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
-    if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", &SineBlockAvx512});
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", &SineBlockAvx2});
+    if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512});
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain});
 #endif
-    kernels.push_back({"libc", &SineBlockPlain});
+    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain});
     return kernels;
 }
 

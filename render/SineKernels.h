@@ -33,9 +33,16 @@ inline constexpr std::size_t kSineLanes = 8;
 /// and lists the rest in `retry`. Returns how many it listed.
 using SineBlockKernel = std::size_t (*)(const SineBlock& block);
 
+/// Fills offsets[k] = (base + k) - cycleStart for k in [from, to): the position within the
+/// cycle of sample begin + k while the cycle start stays put. `base` is the block's first
+/// index; every sum is a whole number below 2^53, so it equals the index as a double.
+using OffsetRunFill = void (*)(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                               double cycleStart);
+
 struct SineKernel {
     const char* name;
     SineBlockKernel run;
+    OffsetRunFill fillOffsets;
 };
 
 /// The kernels this build and this processor can run, fastest first; the last one is the

@@ -130,7 +130,8 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
     double c = state.cycleStart;
     if (!state.modulated) {
         const double y = state.period;
-        const double hi = static_cast<double>(begin) + static_cast<double>(count);
+        const double base = static_cast<double>(begin);
+        const double hi = base + static_cast<double>(count);
         std::uint32_t k = 0;
         if (begin == 0) {  // sample 0 never moves the cycle start
             m_offsets[0] = 0.0 - c;
@@ -139,7 +140,10 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
         while (k < count) {
             const double next = NextAdvance(c, y, static_cast<double>(begin + k), hi);
             const auto runEnd = static_cast<std::uint32_t>(next - static_cast<double>(begin));
-            for (; k < runEnd; ++k) m_offsets[k] = static_cast<double>(begin + k) - c;
+            if (k < runEnd) {
+                m_kernel.fillOffsets(m_offsets.data(), k, runEnd, base, c);
+                k = runEnd;
+            }
             if (k < count) {
                 c = c + y;
                 m_offsets[k] = static_cast<double>(begin + k) - c;

@@ -147,7 +147,9 @@ TEST_F(SampleSourceFiles, ANamedFileThatGivesNoSamplesIsAPresentEmptySourceWithT
         EXPECT_TRUE(source.IsPresent());
         EXPECT_EQ(source.sampleCount, 0);
         EXPECT_EQ(problem.kind, c.kind);
-        if (!c.description.empty()) EXPECT_EQ(problem.Describe(), c.description);
+        if (!c.description.empty()) {
+            EXPECT_EQ(problem.Describe(), c.description);
+        }
         EXPECT_NO_THROW(LoadSampleSource(c.name));  // the reason is optional
     }
     fs::current_path(previous);
