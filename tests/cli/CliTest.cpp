@@ -363,14 +363,20 @@ TEST_F(BrimsolRender, PlayWaitsUntilTheFileHasPlayedOnTheAudioDevice)
     WriteToneCsv("t.csv");
     const std::string played = m_folder.File("device.raw");
     const RunResult result = Run({"t.csv", "-o", "out.wav", "--duration", "0.05", "--play", "--quiet"}, false,
-                                 {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played}, {"SDL_DISKAUDIODELAY", "0"}});
+                                 {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
     const std::string wave = test::ReadWholeFile(m_folder.File("out.wav"));
     const std::string device = test::ReadWholeFile(played);
-    ASSERT_GE(wave.size(), kHeaderBytes);
-    ASSERT_GE(device.size(), wave.size() - kHeaderBytes) << "not all samples reached the device";
-    EXPECT_TRUE(device.compare(0, wave.size() - kHeaderBytes, wave, kHeaderBytes) == 0);
+    ASSERT_GT(wave.size(), kHeaderBytes);
+    // The device may be fed silence around the file's samples (whole buffers), never
+    // anything else.
+    const std::string samples = wave.substr(kHeaderBytes);
+    const std::size_t at = device.find(samples);
+    ASSERT_NE(at, std::string::npos) << "the file's samples did not reach the device in one piece";
+    EXPECT_EQ(at % 2, 0u);
+    EXPECT_EQ(device.substr(0, at).find_first_not_of('\0'), std::string::npos);
+    EXPECT_EQ(device.substr(at + samples.size()).find_first_not_of('\0'), std::string::npos);
 }
 
 TEST_F(BrimsolRender, PlayWithoutAnAudioDeviceWarnsAndStillSucceeds)
