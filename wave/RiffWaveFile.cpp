@@ -94,6 +94,28 @@ HRESULT CRiffWaveFile::Break(HRESULT result) {
     return result;
 }
 
+int CRiffWaveFile::HandBackDataBuffer() {
+    // While the data chunk is being written the position lives in m_bufferInfo; a step that
+    // writes chunks directly must first give the buffer back, or it would write at a stale place.
+    if (m_openMode == kWaveModeRead || !m_inDataChunk || !m_fileHandle) {
+        return kChunkOk;
+    }
+    m_bufferInfo.dwFlags |= kChunkDirty;
+    const int result = m_fileHandle->SetInfo(m_bufferInfo, 0);
+    if (result == kChunkOk) {
+        m_inDataChunk = false;
+    }
+    return result;
+}
+
+HRESULT CRiffWaveFile::FailUnwritable() {
+    if (m_brokenReason.kind != WaveErrorKind::None) {
+        m_lastError = m_brokenReason;
+        return E_FAIL;
+    }
+    return Fail(E_FAIL, WaveErrorKind::InvalidArgument, "no data chunk is open for writing");
+}
+
 void CRiffWaveFile::ReleaseFile() {
     if (m_fileHandle) {
         if (m_fileHandle->IsOpen()) {
@@ -189,6 +211,9 @@ HRESULT CRiffWaveFile::ParseWaveHeader() {
         return Fail(E_FAIL, WaveErrorKind::NotOpen);
     }
     ChunkFile& file = *m_fileHandle;
+    if (HandBackDataBuffer() != kChunkOk) {
+        return FailChunk(kChunkErrInvalidParam, WaveErrorKind::System);
+    }
 
     int result = file.Descend(m_riffChunk, nullptr, 0);
     if (result != kChunkOk) {
@@ -255,9 +280,9 @@ HRESULT CRiffWaveFile::EnterDataChunk() {
         return Fail(CO_E_NOTINITIALIZED, WaveErrorKind::NotOpen);
     }
     ChunkFile& file = *m_fileHandle;
-    m_inDataChunk = false;
 
     if (m_openMode == kWaveModeRead) {
+        m_inDataChunk = false;
         if (file.Seek(static_cast<std::int64_t>(m_riffChunk.dwDataOffset) + 4, SEEK_SET) == -1) {
             return FailChunk(kChunkErrCannotSeek, WaveErrorKind::NoDataChunk);
         }
@@ -270,9 +295,13 @@ HRESULT CRiffWaveFile::EnterDataChunk() {
         return Succeed();
     }
 
+    int result = HandBackDataBuffer();
+    m_inDataChunk = false;
     m_subChunk.ckid = kFourCCData;
     m_subChunk.cksize = 0;
-    int result = file.CreateChunk(m_subChunk, 0);
+    if (result == kChunkOk) {
+        result = file.CreateChunk(m_subChunk, 0);
+    }
     if (result == kChunkOk) {
         result = file.GetInfo(m_bufferInfo, 0);
     }
@@ -338,6 +367,9 @@ HRESULT CRiffWaveFile::WriteWaveHeader(const WaveFormatEx* format) {
         return Fail(E_INVALIDARG, WaveErrorKind::InvalidArgument, "no format given");
     }
     ChunkFile& file = *m_fileHandle;
+    if (HandBackDataBuffer() != kChunkOk) {
+        return FailChunk(kChunkErrInvalidParam, WaveErrorKind::System);
+    }
 
     m_riffChunk.fccType = kFourCCWave;
     m_riffChunk.cksize = 0;
@@ -402,8 +434,7 @@ HRESULT CRiffWaveFile::WriteDataBytes(std::uint32_t length, const std::uint8_t* 
         return Fail(E_FAIL, WaveErrorKind::InvalidArgument, "the file is open for reading");
     }
     if (m_broken || !m_inDataChunk) {
-        m_lastError = m_brokenReason;
-        return E_FAIL;
+        return FailUnwritable();
     }
     ChunkFile& file = *m_fileHandle;
     std::uint32_t stored = 0;
@@ -439,11 +470,10 @@ HRESULT CRiffWaveFile::CloseWave() {
     ChunkFile& file = *m_fileHandle;
     if (m_broken || !m_inDataChunk) {
         // The file cannot be finished any more: release it as it stands.
-        const WaveError reason = m_brokenReason;
         ReleaseFile();
+        const HRESULT result = FailUnwritable();
         m_broken = false;
-        m_lastError = reason;
-        return E_FAIL;
+        return result;
     }
 
     m_bufferInfo.dwFlags |= kChunkDirty;

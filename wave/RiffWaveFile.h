@@ -74,6 +74,9 @@ private:
     HRESULT FailChunk(int chunkResult, WaveErrorKind structural);
     // Write mode: remembers why the file can no longer be finished, and reports it.
     HRESULT Break(HRESULT result);
+    // Write mode: the reason why the data chunk cannot take bytes or be finished.
+    HRESULT FailUnwritable();
+    int HandBackDataBuffer();
     void ReleaseFile();
 
     // Fields in the order of the design: formatCopy, fileHandle, subChunk, riffChunk,

@@ -279,6 +279,34 @@ TEST(WaveWriter, NullArgumentsAreRefusedWithoutTouchingTheFile) {
     EXPECT_EQ(test::ReadFileBytes(path), ExpectedFinishedFile({}));
 }
 
+TEST(WaveWriter, EnteringTheDataChunkAgainByHandStartsANewChunkAfterTheBytesSoFar) {
+    test::ScopedBufferSize small(16);
+    test::ScratchDir dir;
+    const std::string path = dir.File("again.wav");
+    CRiffWaveFile wave;
+    ASSERT_EQ(wave.OpenWave(path.c_str(), &kOutputWaveFormat, kWaveModeWrite), S_OK);
+    const Bytes first = test::Pattern(21, 1);
+    const Bytes second = test::Pattern(6, 2);
+    std::uint32_t written = 0;
+    ASSERT_EQ(wave.WriteDataBytes(21, first.data(), &written), S_OK);
+    ASSERT_EQ(wave.EnterDataChunk(), S_OK);
+    ASSERT_EQ(wave.WriteDataBytes(6, second.data(), &written), S_OK);
+    ASSERT_EQ(wave.CloseWave(), S_OK);
+
+    Bytes expected = ExpectedFinishedFile({});
+    expected.insert(expected.end(), first.begin(), first.end());
+    test::PutText(expected, "data");
+    test::PutLe32(expected, 6);
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::uint32_t riffSize = static_cast<std::uint32_t>(expected.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        expected[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    }
+    expected.push_back(0);  // the RIFF chunk's own data is odd now: its pad byte
+    EXPECT_EQ(test::ReadFileBytes(path), expected)
+        << "the first chunk keeps its bytes in place; only the last one is sized";
+}
+
 TEST(WaveWriter, ModeZeroWritesLikeWriteMode) {
     test::ScratchDir dir;
     const std::string path = dir.File("mode0.wav");
