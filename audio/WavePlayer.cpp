@@ -88,6 +88,10 @@ bool WavePlayer::Play(const std::string& path, std::string& error) {
     if (!ReadPlayableData(path, data, error)) return false;
 
     if (!m_device->audioStarted) {
+        // Audio brings up SDL's event subsystem, which would otherwise take over SIGINT and
+        // SIGTERM: Ctrl+C must still end the program that plays.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brimsol");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("cannot start the audio system: ") + SDL_GetError();
             return false;
