@@ -1,2 +1,114 @@
+// Rendering speed of one voice over 10 s at 96 kHz: the reference RenderVoice against
+// VoiceRenderer with each sine kernel, for a sine voice, a shaped voice and a voice with AM
+// and FM. The counter ns_per_partial_sample is the time per partial and output sample.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/RenderVoice.h"
+#include "render/SineKernels.h"
+#include "render/VoiceRenderer.h"
+
+namespace brimsol {
+namespace {
+
+constexpr std::uint32_t kSeconds = 10;
+constexpr std::uint32_t kSamples = kSeconds * 96000;
+
+SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t magnitude) {
+    SampleSource source;
+    source.samples = std::make_unique<std::int16_t[]>(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        source.samples[i] = static_cast<std::int16_t>((i * step) % (2 * magnitude + 1) - magnitude);
+    }
+    source.sampleCount = count;
+    return source;
+}
+
+// A voice of 25 harmonics of 220 Hz with falling amplitudes, and optional sources.
+struct BenchVoice {
+    enum class Kind { Sine, Shaped, AmFm };
+    explicit BenchVoice(Kind kind) {
+        for (int k = 0; k < kHarmonicCount; ++k) {
+            frequencies.push_back(220.0 * (k + 1));
+            amplitudes.push_back(8000.0 / (k + 1));
+            phases.push_back(0.1 * k);
+        }
+        params.harmonicCount = kHarmonicCount;
+        params.frequencies = frequencies.data();
+        params.amplitudes = amplitudes.data();
+        params.phases = phases.data();
+        params.volumeAdjust = 0.7;
+        if (kind == Kind::Shaped) {
+            shape = Source(441, 149, 30000);
+            params.shape = &shape;
+            params.shapePeak = 30000;
+        }
+        if (kind == Kind::AmFm) {
+            am = Source(44100, 7, 16000);  // a second of slow sawtooth at 44.1 kHz
+            fm = Source(44100, 3, 2000);
+            params.amplitudeModulation = &am;
+            params.frequencyModulation = &fm;
+        }
+    }
+    std::vector<double> frequencies, amplitudes, phases;
+    SampleSource shape, am, fm;
+    VoiceParams params;
+};
+
+void Report(benchmark::State& state) {
+    state.counters["ns_per_partial_sample"] = benchmark::Counter(
+        1e-9 * kHarmonicCount * kSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_RenderVoice(benchmark::State& state, BenchVoice::Kind kind) {
+    const BenchVoice voice(kind);
+    std::vector<std::int16_t> samples(kSamples);
+    for (auto _ : state) {
+        std::fill(samples.begin(), samples.end(), 0);
+        MixBuffer mix{samples.data(), kSamples};
+        RenderVoice(mix, voice.params);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    Report(state);
+}
+
+void BM_VoiceRenderer(benchmark::State& state, BenchVoice::Kind kind, SineKernel kernel) {
+    const BenchVoice voice(kind);
+    std::vector<std::int16_t> samples(kSamples);
+    for (auto _ : state) {
+        std::fill(samples.begin(), samples.end(), 0);
+        MixBuffer mix{samples.data(), kSamples};
+        VoiceRenderer renderer(mix, voice.params, kernel);
+        renderer.RenderTo(kSamples);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    Report(state);
+}
+
+const std::vector<std::pair<std::string, BenchVoice::Kind>> kVoices = {
+    {"sine", BenchVoice::Kind::Sine}, {"shaped", BenchVoice::Kind::Shaped}, {"am_fm", BenchVoice::Kind::AmFm}};
+
+const bool kRegistered = [] {
+    for (const auto& [name, kind] : kVoices) {
+        benchmark::RegisterBenchmark(("RenderVoice/" + name).c_str(), BM_RenderVoice, kind)
+            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        for (const SineKernel& kernel : AvailableSineKernels()) {
+            // The kernel only matters for sine partials.
+            if (kind == BenchVoice::Kind::Shaped && kernel.run != FastestSineKernel().run) continue;
+            benchmark::RegisterBenchmark(("VoiceRenderer/" + name + "/" + kernel.name).c_str(),
+                                         BM_VoiceRenderer, kind, kernel)
+                ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        }
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace brimsol
+
 BENCHMARK_MAIN();

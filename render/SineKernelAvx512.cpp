@@ -94,4 +94,52 @@ void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, do
     }
 }
 
+
+// A shaped partial with the reference arithmetic in vectors: every operation is one IEEE
+// operation per lane, the index guards are the reference's comparisons, and the shape
+// samples are gathered only for lanes that take one.
+void ShapeBlockAvx512(const ShapeBlock& b) {
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m512d period = _mm512_set1_pd(b.period);
+    const __m512d amplitude = _mm512_set1_pd(b.amplitude);
+    const __m512d n = _mm512_set1_pd(static_cast<double>(b.shapeCount));
+    const __m512d last = _mm512_set1_pd(static_cast<double>(b.shapeCount - 1));
+    const __m512d minusOne = _mm512_set1_pd(-1.0);
+    const __m512d peak = _mm512_set1_pd(b.shapePeak);
+    const __m512d volume = _mm512_set1_pd(b.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
+        __mmask8 contributes = static_cast<__mmask8>((1u << lanes) - 1u);
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        if (b.periods != nullptr) contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+
+        __m512d v = zero;
+        if (b.shapeCount > 0) {
+            const __m512d position = _mm512_mul_pd(_mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y), n);
+            const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
+            const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
+            contributes &= pastEnd | inside;
+            __m512d index = _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
+            index = _mm512_mask_blend_pd(contributes, zero, index);
+            const __m256i j = _mm512_cvttpd_epi32(index);
+            const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
+            const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
+            const __m512d scaled = _mm512_div_pd(_mm512_mul_pd(a, s), peak);
+            contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
+            v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);
+        }
+        const __m512d m = _mm512_loadu_pd(b.mix + k);
+        const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
+        contributes &= _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
+        const __m512d rounded =
+            _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+        _mm512_mask_storeu_pd(b.mix + k, contributes, rounded);
+    }
+}
+
 }  // namespace brimsol

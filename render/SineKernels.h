@@ -39,10 +39,29 @@ using SineBlockKernel = std::size_t (*)(const SineBlock& block);
 using OffsetRunFill = void (*)(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                                double cycleStart);
 
+/// What the kernels need to add one shaped partial into a block of staged samples.
+struct ShapeBlock {
+    const double* offsets = nullptr;     // as in SineBlock
+    const double* periods = nullptr;
+    double period = 0.0;
+    const double* amplitudes = nullptr;
+    double amplitude = 0.0;
+    const double* shape = nullptr;       // the shape's samples as doubles
+    std::int32_t shapeCount = 0;         // 0: every contribution is 0 (so is a peak of 0)
+    double shapePeak = 0.0;
+    double volumeAdjust = 1.0;
+    double* mix = nullptr;
+    std::size_t count = 0;
+};
+
+/// Adds a shaped partial with the reference arithmetic throughout; exact in every kernel.
+using ShapeBlockKernel = void (*)(const ShapeBlock& block);
+
 struct SineKernel {
     const char* name;
     SineBlockKernel run;
     OffsetRunFill fillOffsets;
+    ShapeBlockKernel shaped;
 };
 
 /// The kernels this build and this processor can run, fastest first; the last one is the

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kRate = 96000.0;
 constexpr double kFullScale = 32767.0;
-constexpr double kLowest = -32768.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 
@@ -66,6 +65,10 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             scratch->assign(kPaddedBlock, 0.0);
         }
         m_retry.assign(kPaddedBlock, 0);
+        // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
+        if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
+            m_shapeSamples.assign(m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+        }
     }
 }
 
@@ -190,39 +193,19 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, std::uint32_t c
 }
 
 void VoiceRenderer::RenderShapedPartial(const PartialState& state, std::uint32_t count) {
-    const SampleSource& shape = *m_shape;
-    const std::uint16_t peak = m_voice.shapePeak;
-    const double volume = m_voice.volumeAdjust;
-    const bool silent = peak == 0 || shape.sampleCount <= 0;
-    const double n = static_cast<double>(shape.sampleCount);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const double period = state.modulated ? m_periods[k] : state.period;
-        if (!(period > 0.0)) continue;
-        double v = 0.0;
-        if (!silent) {
-            const double a = m_amplitudeModulation != nullptr ? m_amplitudes[k] : state.amplitude;
-            const double position = (m_offsets[k] / period) * n;
-            std::int32_t j;
-            if (position >= n) {
-                j = shape.sampleCount - 1;
-            } else if (position > -1.0) {
-                j = static_cast<std::int32_t>(position);
-            } else {
-                continue;
-            }
-            const double scaled = (a * static_cast<double>(shape.samples[j])) / peak;
-            if (scaled >= kFullScale) {
-                v = kFullScale;
-            } else if (scaled <= kLowest) {
-                v = kLowest;
-            } else if (std::isnan(scaled)) {
-                continue;
-            } else {
-                v = static_cast<double>(static_cast<std::int32_t>(scaled));
-            }
-        }
-        sinemix::MixInto(m_staged[k], v, volume);
-    }
+    ShapeBlock block;
+    block.offsets = m_offsets.data();
+    block.periods = state.modulated ? m_periods.data() : nullptr;
+    block.period = state.period;
+    block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    block.amplitude = state.amplitude;
+    block.shape = m_shapeSamples.data();
+    block.shapeCount = static_cast<std::int32_t>(m_shapeSamples.size());
+    block.shapePeak = static_cast<double>(m_voice.shapePeak);
+    block.volumeAdjust = m_voice.volumeAdjust;
+    block.mix = m_staged.data();
+    block.count = count;
+    m_kernel.shaped(block);
 }
 
 void VoiceRenderer::RenderTo(std::uint32_t end) {

@@ -66,6 +66,7 @@ private:
     std::vector<double> m_arguments;
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;
+    std::vector<double> m_shapeSamples;  // the shape as doubles, for the shape kernels
 };
 
 }  // namespace brimsol

@@ -28,7 +28,9 @@ void PutU16(Bytes& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
-void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(Bytes& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id[i]));
+}
 
 // A RIFF WAVE file with a 16-byte PCM "fmt " chunk and the given data bytes.
 Bytes WaveBytes(const Bytes& data, std::uint16_t channels = 1, std::uint16_t bits = 16) {
