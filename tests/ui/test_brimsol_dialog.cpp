@@ -41,7 +41,7 @@ class TestBrimsolDialog : public QObject {
 
 private slots:
     void startUpStateIsTheDefaultTableAndFields();
-    void tabOrderFollowsTheTemplate();
+    void tabGoesFromTheGridToTheButtonThenTheFieldsInTheirOrder();
     void fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow();
     void finishedEditsAreChecked_data();
     void finishedEditsAreChecked();
@@ -112,7 +112,7 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
 }
 
-void TestBrimsolDialog::tabOrderFollowsTheTemplate() {
+void TestBrimsolDialog::tabGoesFromTheGridToTheButtonThenTheFieldsInTheirOrder() {
     TestableDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
