@@ -2,7 +2,10 @@
 // streaming across buffer boundaries, and every failure with its reason.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <ostream>
@@ -426,6 +429,59 @@ TEST(WaveWriterFailures, AFailingCloseIsReportedAndReleasesTheFile) {
     EXPECT_EQ(wave.LastError().Describe(), "No space left on device");
     EXPECT_FALSE(wave.IsOpen());
     EXPECT_EQ(wave.CloseWave(), CO_E_NOTINITIALIZED);
+}
+
+// Limits the size of files that this process may write, for the life of the object; writes past
+// the limit fail with EFBIG ("File too large") instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(WaveWriterFailures, ACloseThatFailsPartWayKeepsTheFileUntilTheNextCloseReleasesIt) {
+    test::ScratchDir dir;
+    const std::string path = dir.File("limited.wav");
+    const int before = OpenDescriptorCount();
+    {
+        test::ScopedBufferSize small(100);
+        ScopedFileSizeLimit limit(1000);
+        CRiffWaveFile wave;
+        ASSERT_EQ(wave.OpenWave(path.c_str(), &kOutputWaveFormat, kWaveModeWrite), S_OK);
+        // 56 + 950 bytes: every buffer up to offset 900 reaches the file, the last one is held.
+        const Bytes data = test::Pattern(950);
+        std::uint32_t written = 0;
+        ASSERT_EQ(wave.WriteDataBytes(950, data.data(), &written), S_OK);
+        // Rewriting the "data" size means leaving the last buffer, which cannot be written out.
+        EXPECT_EQ(wave.CloseWave(), E_FAIL);
+        EXPECT_EQ(wave.LastError().kind, WaveErrorKind::System);
+        EXPECT_EQ(wave.LastError().Describe(), "File too large");
+        EXPECT_TRUE(wave.IsOpen()) << "a close that fails part way keeps the file";
+        EXPECT_EQ(wave.WriteDataBytes(950, data.data(), &written), E_FAIL);
+        EXPECT_EQ(written, 0u);
+
+        EXPECT_EQ(wave.CloseWave(), E_FAIL) << "the file cannot be finished";
+        EXPECT_EQ(wave.LastError().Describe(), "File too large");
+        EXPECT_FALSE(wave.IsOpen());
+        EXPECT_EQ(wave.CloseWave(), CO_E_NOTINITIALIZED);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_LE(test::ReadFileBytes(path).size(), 1000u) << "nothing past the limit";
 }
 
 TEST(WaveWriterFailures, NoDescriptorOutlivesTheObjectOnAnyPath) {
