@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/RenderVoice.h"
@@ -90,6 +91,24 @@ void BM_VoiceRenderer(benchmark::State& state, BenchVoice::Kind kind, SineKernel
     Report(state);
 }
 
+// The voice split in two halves, the second one started with Seek on its own thread.
+void BM_VoiceRendererTwoThreads(benchmark::State& state, BenchVoice::Kind kind) {
+    const BenchVoice voice(kind);
+    std::vector<std::int16_t> samples(kSamples);
+    for (auto _ : state) {
+        std::fill(samples.begin(), samples.end(), 0);
+        MixBuffer mix{samples.data(), kSamples};
+        VoiceRenderer first(mix, voice.params);
+        VoiceRenderer second(mix, voice.params);
+        second.Seek(kSamples / 2);
+        std::thread worker([&] { second.RenderTo(kSamples); });
+        first.RenderTo(kSamples / 2);
+        worker.join();
+        benchmark::DoNotOptimize(samples.data());
+    }
+    Report(state);
+}
+
 const std::vector<std::pair<std::string, BenchVoice::Kind>> kVoices = {
     {"sine", BenchVoice::Kind::Sine}, {"shaped", BenchVoice::Kind::Shaped}, {"am_fm", BenchVoice::Kind::AmFm}};
 
@@ -105,6 +124,9 @@ const bool kRegistered = [] {
                 ->Unit(benchmark::kMillisecond)->MinTime(2.0);
         }
     }
+    benchmark::RegisterBenchmark("VoiceRenderer/sine/two_threads", BM_VoiceRendererTwoThreads,
+                                 BenchVoice::Kind::Sine)
+        ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
     return true;
 }();
 
