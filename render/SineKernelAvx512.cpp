@@ -28,16 +28,22 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d relativeMargin = _mm512_set1_pd(1e-12);
     const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
 
-    std::size_t retries = 0;
+    // First the arguments and their sines for the whole block, then the sums: the second
+    // loop makes no calls, so its constants stay in registers.
     for (std::size_t k = 0; k < b.count; k += 8) {
-        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
-        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
-
         const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
         const __m512d x = _mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y);
         const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
         _mm512_storeu_pd(b.arguments + k, arg);
-        const __m512d s = Sleef_sind8_u35(arg);
+        _mm512_storeu_pd(b.sines + k, Sleef_sind8_u35(arg));
+    }
+
+    std::size_t retries = 0;
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
+        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        const __m512d s = _mm512_loadu_pd(b.sines + k);
 
         const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
         const __m512d m = _mm512_loadu_pd(b.mix + k);
