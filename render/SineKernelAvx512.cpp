@@ -24,8 +24,8 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d zero = _mm512_setzero_pd();
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
-    const __m512d absoluteMargin = _mm512_set1_pd(1e-9);   // as in sinemix::SafetyMargin
-    const __m512d relativeMargin = _mm512_set1_pd(1e-12);
+    const __m512d absoluteMargin = _mm512_set1_pd(sinemix::kAbsoluteMargin);
+    const __m512d relativeMargin = _mm512_set1_pd(sinemix::kRelativeMargin);
     const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
 
     // First the arguments and their sines for the whole block, then the sums: the second
@@ -50,7 +50,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
         const __m512d v = _mm512_mul_pd(s, a);
         const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
 
-        // The margin test of sinemix::SafeToRound, lane by lane.
+        // The margin test explained in SineMix.h, lane by lane.
         const __m512d margin = _mm512_add_pd(
             absoluteMargin,
             _mm512_mul_pd(relativeMargin, _mm512_add_pd(_mm512_abs_pd(_mm512_mul_pd(a, volume)),

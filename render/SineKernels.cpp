@@ -12,7 +12,7 @@ std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
 void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                        double cycleStart);
 void ShapeBlockAvx512(const ShapeBlock& block);
-void SineArgumentsAvx2(const SineBlock& block);       // SineKernelAvx2.cpp
+std::size_t SineBlockAvx2(const SineBlock& block);    // SineKernelAvx2.cpp
 #endif
 
 namespace {
@@ -33,13 +33,6 @@ void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, dou
                       double cycleStart) {
     for (std::uint32_t k = from; k < to; ++k) offsets[k] = (base + static_cast<double>(k)) - cycleStart;
 }
-
-#if BRIMSOL_HAVE_SLEEF
-std::size_t SineBlockAvx2(const SineBlock& b) {
-    SineArgumentsAvx2(b);
-    return sinemix::MixApproximateSines(b);
-}
-#endif
 
 void ShapeBlockPlain(const ShapeBlock& b) {
     const double n = static_cast<double>(b.shapeCount);

@@ -29,22 +29,14 @@ inline constexpr double kLowest = -32768.0;
 //     1.0e-15 * |A * volumeAdjust| + 4.5e-16 * (|A * volumeAdjust| + |t|) + tiny.
 // Clamping and truncation are constant between consecutive whole numbers (the clamp bounds
 // are whole numbers too), so the result can change only if t lies within that distance of
-// a whole number. The margin below is more than a thousand times that bound: a sum that
-// lies farther than it from every whole number, or beyond a clamp bound by more than it,
-// is the reference's sum rounded the same way. Every other sample, and every sum that is
-// not finite, is redone with the C library's sin and the reference arithmetic.
-inline double SafetyMargin(double amplitudeTimesVolume, double t) {
-    return 1e-9 + 1e-12 * (std::fabs(amplitudeTimesVolume) + std::fabs(t));
-}
-
-/// True when t (from an approximate sine) is sure to round like the exact sum.
-inline bool SafeToRound(double t, double amplitudeTimesVolume) {
-    if (!std::isfinite(t)) return false;
-    const double margin = SafetyMargin(amplitudeTimesVolume, t);
-    if (t > kFullScale + margin || t < kLowest - margin) return true;
-    const double fraction = t - std::floor(t);
-    return fraction > margin && fraction < 1.0 - margin;
-}
+// a whole number. The margin
+//     kAbsoluteMargin + kRelativeMargin * (|A * volumeAdjust| + |t|)
+// is more than a thousand times that bound: a sum that lies farther than it from every
+// whole number, or beyond a clamp bound by more than it, rounds like the reference's sum.
+// The vector kernels hand every other sample, and every sum that is not finite, back to be
+// redone with the C library's sin and the reference arithmetic.
+inline constexpr double kAbsoluteMargin = 1e-9;
+inline constexpr double kRelativeMargin = 1e-12;
 
 /// The reference mixing of one contribution into a staged sample; NaN keeps the sample.
 inline void MixInto(double& sample, double contribution, double volumeAdjust) {
@@ -63,29 +55,6 @@ inline void MixInto(double& sample, double contribution, double volumeAdjust) {
 inline double SineArgument(double offset, double period, double phase) {
     const double x = offset / period;
     return (x + x) * kPi + phase;
-}
-
-/// Adds the samples of a block whose `sines` are filled, using the margin test; lists the
-/// samples that need the exact sine in `retry` and returns their count.
-inline std::size_t MixApproximateSines(const SineBlock& b) {
-    std::size_t retries = 0;
-    for (std::size_t k = 0; k < b.count; ++k) {
-        if (b.periods != nullptr && !(b.periods[k] > 0.0)) continue;
-        const double a = b.amplitudes != nullptr ? b.amplitudes[k] : b.amplitude;
-        const double v = b.sines[k] * a;
-        double t = (b.mix[k] + 0.5) + v * b.volumeAdjust;
-        if (!SafeToRound(t, a * b.volumeAdjust)) {
-            b.retry[retries++] = static_cast<std::uint32_t>(k);
-            continue;
-        }
-        if (t > kFullScale) {
-            t = kFullScale;
-        } else if (t < kLowest) {
-            t = kLowest;
-        }
-        b.mix[k] = static_cast<double>(static_cast<std::int32_t>(t));
-    }
-    return retries;
 }
 
 }  // namespace
