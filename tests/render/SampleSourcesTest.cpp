@@ -178,24 +178,40 @@ Bytes DataChunkOf(const Bytes& file) {
     return {};
 }
 
-TEST_F(SampleSourceFiles, AStereoFileWrittenBySoxLoadsWithTheDataBytesItHolds) {
+TEST_F(SampleSourceFiles, FilesWrittenBySoxLoadWithTheDataBytesTheyHoldAsSamples) {
     if (std::system("command -v sox > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
-    const fs::path path = m_dir / "sox.wav";
-    const std::string command = "sox -n -r 44100 -b 16 -c 2 '" + path.string() + "' synth 0.05 sine 440";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(path, std::ios::binary);
-    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const Bytes data = DataChunkOf(file);
-    ASSERT_EQ(data.size(), 2205u * 4);  // 0.05 s, 2 channels of 2 bytes
+    struct Format {
+        int bits;
+        int channels;
+    };
+    // 16-bit stereo first; 8-bit mono gives an odd number of data bytes; SoX writes 24-bit
+    // files with an extensible format chunk.
+    for (const Format format : {Format{16, 2}, Format{16, 1}, Format{8, 1}, Format{8, 2}, Format{24, 1},
+                                Format{24, 2}}) {
+        const std::string label = std::to_string(format.bits) + " bit, " + std::to_string(format.channels) + " channel(s)";
+        SCOPED_TRACE(label);
+        const fs::path path = m_dir / ("sox-" + std::to_string(format.bits) + "-" + std::to_string(format.channels) + ".wav");
+        const std::string command = "sox -n -r 44100 -b " + std::to_string(format.bits) + " -c " +
+                                    std::to_string(format.channels) + " '" + path.string() +
+                                    "' synth 0.05 sine 440";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes data = DataChunkOf(file);
+        ASSERT_EQ(data.size(), 2205u * format.channels * format.bits / 8);  // 0.05 s at 44.1 kHz
 
-    const SampleSource source = LoadSampleSource(path.string());
-    ASSERT_EQ(source.sampleCount, static_cast<std::int32_t>(data.size() / 2));
-    bool anyNonZero = false;
-    for (std::int32_t i = 0; i < source.sampleCount; ++i) {
-        ASSERT_EQ(source.samples[i], static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-        anyNonZero = anyNonZero || source.samples[i] != 0;
+        WaveError problem;
+        const SampleSource source = LoadSampleSource(path.string(), &problem);
+        EXPECT_EQ(problem.kind, WaveErrorKind::None) << problem.Describe();
+        ASSERT_EQ(source.sampleCount, static_cast<std::int32_t>(data.size() / 2));
+        bool anyNonZero = false;
+        for (std::int32_t i = 0; i < source.sampleCount; ++i) {
+            ASSERT_EQ(source.samples[i], static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)))
+                << "sample " << i;
+            anyNonZero = anyNonZero || source.samples[i] != 0;
+        }
+        EXPECT_TRUE(anyNonZero);
     }
-    EXPECT_TRUE(anyNonZero);
 }
 
 struct PeakCase {
