@@ -71,6 +71,7 @@ void ShapeBlockPlain(const ShapeBlock& b) {
 std::vector<SineKernel> AvailableSineKernels() {
     std::vector<SineKernel> kernels;
 #if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512});
     if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain});
 #endif
