@@ -1,5 +1,5 @@
-// Shared by the sine kernels: the arithmetic of a sine partial's samples and the test that
-// decides whether a sum computed with a vector sine may be used as it is.
+// Shared by the renderer and its kernels: the reference arithmetic of one sine sample and of
+// the mixing step, and the margin within which a sum from a vector sine is redone exactly.
 #pragma once
 
 #include <cmath>
