@@ -31,7 +31,7 @@ inline constexpr double kLowest = -32768.0;
 // are whole numbers too), so the result can change only if t lies within that distance of
 // a whole number. The margin
 //     kAbsoluteMargin + kRelativeMargin * (|A * volumeAdjust| + |t|)
-// is more than a thousand times that bound: a sum that lies farther than it from every
+// is more than 600 times that bound: a sum that lies farther than it from every
 // whole number, or beyond a clamp bound by more than it, rounds like the reference's sum.
 // The vector kernels hand every other sample, and every sum that is not finite, back to be
 // redone with the C library's sin and the reference arithmetic.
