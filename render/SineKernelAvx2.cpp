@@ -30,6 +30,7 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
     const __m256d absoluteMargin = _mm256_set1_pd(sinemix::kAbsoluteMargin);
     const __m256d relativeMargin = _mm256_set1_pd(sinemix::kRelativeMargin);
     const __m256d infinity = _mm256_set1_pd(HUGE_VAL);
+    const __m256d maxArgument = _mm256_set1_pd(sinemix::kMaxVectorArgument);
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256i laneIndex = _mm256_set_epi64x(3, 2, 1, 0);
 
@@ -53,7 +54,9 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
         const __m256d awayFromWhole =
             _mm256_and_pd(_mm256_cmp_pd(fraction, margin, _CMP_GT_OQ),
                           _mm256_cmp_pd(fraction, _mm256_sub_pd(one, margin), _CMP_LT_OQ));
-        const __m256d safe = _mm256_and_pd(finite, _mm256_or_pd(beyond, awayFromWhole));
+        const __m256d moderate = _mm256_cmp_pd(
+            _mm256_andnot_pd(signBit, _mm256_loadu_pd(b.arguments + k)), maxArgument, _CMP_LE_OQ);
+        const __m256d safe = _mm256_and_pd(_mm256_and_pd(finite, moderate), _mm256_or_pd(beyond, awayFromWhole));
 
         __m256d contributes = _mm256_castsi256_pd(inBlock);
         if (b.periods != nullptr) {

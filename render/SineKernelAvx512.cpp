@@ -27,6 +27,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d absoluteMargin = _mm512_set1_pd(sinemix::kAbsoluteMargin);
     const __m512d relativeMargin = _mm512_set1_pd(sinemix::kRelativeMargin);
     const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
+    const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxVectorArgument);
 
     // First the arguments and their sines for the whole block, then the sums: the second
     // loop makes no calls, so its constants stay in registers.
@@ -64,7 +65,9 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
         const __mmask8 awayFromWhole =
             _mm512_cmp_pd_mask(fraction, margin, _CMP_GT_OQ) &
             _mm512_cmp_pd_mask(fraction, _mm512_sub_pd(one, margin), _CMP_LT_OQ);
-        const __mmask8 safe = finite & (aboveTop | belowBottom | awayFromWhole);
+        const __mmask8 moderate = _mm512_cmp_pd_mask(
+            _mm512_abs_pd(_mm512_loadu_pd(b.arguments + k)), maxArgument, _CMP_LE_OQ);
+        const __mmask8 safe = finite & moderate & (aboveTop | belowBottom | awayFromWhole);
 
         const __mmask8 contributes =
             inBlock & (b.periods != nullptr ? _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ)

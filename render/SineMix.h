@@ -37,6 +37,9 @@ inline constexpr double kLowest = -32768.0;
 // redone with the C library's sin and the reference arithmetic.
 inline constexpr double kAbsoluteMargin = 1e-9;
 inline constexpr double kRelativeMargin = 1e-12;
+// The error bound above is relied on only for arguments of moderate size; a larger argument
+// (a cycle start left far behind by a period shorter than a sample) is redone with libc sin.
+inline constexpr double kMaxVectorArgument = 1e6;
 
 /// The reference mixing of one contribution into a staged sample; NaN keeps the sample.
 inline void MixInto(double& sample, double contribution, double volumeAdjust) {

@@ -80,7 +80,9 @@ int ChunkFile::OpenForReading(const char* path, std::size_t bufferBytes) {
     if (m_open || path == nullptr) {
         return Fail(kChunkErrInvalidParam, EINVAL);
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a name that turns out to be a FIFO or a terminal fails or reads
+    // what is there instead of waiting forever; regular files are not affected.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return Fail(kChunkErrCannotOpen, errno);
     }

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "WaveTestSupport.h"
 #include "wave/RiffWaveFile.h"
 
@@ -328,6 +330,17 @@ TEST(WaveReader, AFolderGivenAsTheNameFailsWithTheSystemsReason) {
     CRiffWaveFile wave;
     EXPECT_EQ(wave.OpenWave(dir.Path().c_str(), nullptr, kWaveModeRead), E_FAIL);
     EXPECT_EQ(wave.LastError().Describe(), "Is a directory");
+    EXPECT_FALSE(wave.IsOpen());
+}
+
+TEST(WaveReader, AFifoWithNoWriterFailsAtOnceInsteadOfWaitingForOne) {
+    test::ScratchDir dir;
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CRiffWaveFile wave;
+    EXPECT_EQ(wave.OpenWave(fifo.c_str(), nullptr, kWaveModeRead), E_FAIL);
+    EXPECT_NE(wave.LastError().kind, WaveErrorKind::None);
+    EXPECT_FALSE(wave.LastError().Describe().empty());
     EXPECT_FALSE(wave.IsOpen());
 }
 
