@@ -44,7 +44,7 @@ SampleSource LoadSampleSource(const std::string& name, WaveError* problem) {
     if (count == 0 && problem != nullptr) {
         if (reason.kind == WaveErrorKind::None) {
             // The file read fine; its data chunk holds no whole sample.
-            reason.kind = WaveErrorKind::System;
+            reason.kind = WaveErrorKind::NoSamples;
             reason.message = byteCount == 0 ? "the data chunk is empty"
                                             : "the data chunk holds a single byte";
         }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libsleef-dev
   qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libsdl2-dev
-  sox xvfb xauth xdotool imagemagick
+  sox xvfb xauth xdotool imagemagick python3
 )
 
 missing=()

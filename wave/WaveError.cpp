@@ -14,6 +14,8 @@ std::string WaveError::Describe() const {
         return "no \"data\" chunk";
     case WaveErrorKind::DataPastEnd:
         return "the data chunk is longer than the file";
+    case WaveErrorKind::NoSamples:
+        return message.empty() ? "the data chunk holds no samples" : message;
     case WaveErrorKind::System:
         return message.empty() ? "the operating system reported an error" : message;
     case WaveErrorKind::InvalidArgument:

@@ -12,6 +12,7 @@ enum class WaveErrorKind {
     NoFormatChunk,     // no "fmt " chunk of at least 16 bytes (or its contents are cut short)
     NoDataChunk,       // no "data" chunk inside the RIFF chunk
     DataPastEnd,       // the data chunk claims more bytes than the file holds
+    NoSamples,         // the file reads fine but its data chunk holds no whole sample
     System,            // the operating system refused: message holds its text
     InvalidArgument,   // a null name, buffer or count
     NotOpen,           // the object holds no open file

@@ -135,9 +135,9 @@ TEST_F(SampleSourceFiles, ANamedFileThatGivesNoSamplesIsAPresentEmptySourceWithT
         {"a data chunk longer than the file gives no samples at all", "short.wav", truncated, true,
          WaveErrorKind::DataPastEnd, ""},
         {"an empty data chunk says the data chunk is empty", "empty.wav", WaveBytes({}), true,
-         WaveErrorKind::System, "the data chunk is empty"},
+         WaveErrorKind::NoSamples, "the data chunk is empty"},
         {"a data chunk of one byte holds no sample", "one.wav", WaveBytes({7}), true,
-         WaveErrorKind::System, "the data chunk holds a single byte"},
+         WaveErrorKind::NoSamples, "the data chunk holds a single byte"},
     };
     const fs::path previous = fs::current_path();
     fs::current_path(m_dir);  // "blank" and "sine.wav" are looked up here
