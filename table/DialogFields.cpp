@@ -68,7 +68,7 @@ std::string IntegerRangeMessage(std::int32_t low, std::int32_t high)
     return "Please enter an integer between " + std::to_string(low) + " and " + std::to_string(high) + ".";
 }
 
-FieldCheck CheckDurationField(const std::string& text)
+FieldCheck CheckVolumeAdjustField(const std::string& text)
 {
     FieldCheck check;
     const std::optional<double> value = ReadFieldNumber(text);
@@ -77,11 +77,18 @@ FieldCheck CheckDurationField(const std::string& text)
         return check;
     }
     check.number = *value;
-    if (!(*value >= kMinDuration && *value <= kMaxDuration)) {
-        check.message = NumberRangeMessage(kMinDuration, kMaxDuration);
-        return check;
-    }
     check.ok = true;
+    return check;
+}
+
+FieldCheck CheckDurationField(const std::string& text)
+{
+    // A number first, as the volume adjustment; then the range.
+    FieldCheck check = CheckVolumeAdjustField(text);
+    if (check.ok && !(check.number >= kMinDuration && check.number <= kMaxDuration)) {
+        check.ok = false;
+        check.message = NumberRangeMessage(kMinDuration, kMaxDuration);
+    }
     return check;
 }
 
@@ -99,19 +106,6 @@ FieldCheck CheckHarmonicNField(const std::string& text)
         check.message = IntegerRangeMessage(kMinHarmonicN, kMaxHarmonicN);
         return check;
     }
-    check.ok = true;
-    return check;
-}
-
-FieldCheck CheckVolumeAdjustField(const std::string& text)
-{
-    FieldCheck check;
-    const std::optional<double> value = ReadFieldNumber(text);
-    if (!value) {
-        check.message = kMsgEnterNumber;
-        return check;
-    }
-    check.number = *value;
     check.ok = true;
     return check;
 }
