@@ -70,8 +70,14 @@ bool SafeFileReplacement::Create(std::string& error)
         const fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
-    if (fs::is_directory(target, ec) || !target.has_filename()) {
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status) || !target.has_filename()) {
         error = ErrnoText(EISDIR);
+        return false;
+    }
+    // A device, FIFO or socket at the path would be replaced by the rename, not written.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        error = "not a regular file";
         return false;
     }
     std::string name = target.filename().string();

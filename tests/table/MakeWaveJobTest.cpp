@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -291,6 +293,7 @@ TEST_P(MakeWaveJobUnwritable, FailsAtOnceBeforeRenderingAndTouchesNothing)
 {
     const UnwritableCase& c = GetParam();
     std::filesystem::create_directory(m_folder.File("folder"));
+    ASSERT_EQ(::mkfifo(m_folder.File("pipe").c_str(), 0600), 0);
     const std::string path = c.path.front() == '/' ? c.path : m_folder.File(c.path);
     const std::string before = std::filesystem::is_regular_file(path) ? test::ReadWholeFile(path) : "";
     const int filesBefore = FilesIn(m_folder.Path());
@@ -311,6 +314,7 @@ TEST_P(MakeWaveJobUnwritable, FailsAtOnceBeforeRenderingAndTouchesNothing)
         EXPECT_EQ(test::ReadWholeFile(path), before);
     }
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.File("folder")));
+    EXPECT_TRUE(std::filesystem::is_fifo(m_folder.File("pipe"))) << "a special file was replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"a folder", "folder", "Is a directory"},
                       UnwritableCase{"a folder with a slash", "folder/", "Is a directory"},
                       UnwritableCase{"a file in place of a folder", "ramp.wav/out.wav", "Not a directory"},
+                      UnwritableCase{"a FIFO, which a rename would replace", "pipe", "not a regular file"},
                       UnwritableCase{"an existing file in a folder nobody may write", "/proc/version", ""}));
 
 TEST_F(MakeWaveJob, AnEmptyPathFails)
