@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole project, then the engine and the command line again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the fuzz targets
+# (wave reader, tone table CSV) built with clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIMSOL_SANITIZE=ON \
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRIMSOL_BUILD_FUZZ=ON -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF
+cmake --build build-fuzz -j"$jobs" --target brimsol_wave_fuzz brimsol_csv_fuzz
+ctest --test-dir build-fuzz --output-on-failure -R _fuzz_smoke
