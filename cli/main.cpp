@@ -20,8 +20,8 @@
 #include <CLI/CLI.hpp>
 
 #include "audio/WavePlayer.h"
-#include "table/DialogFields.h"
-#include "table/MakeWaveJob.h"
+#include "job/DialogFields.h"
+#include "job/MakeWaveJob.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
 

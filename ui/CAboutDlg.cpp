@@ -1,4 +1,4 @@
-#include "ui/CAboutDlg.h"
+#include "CAboutDlg.h"
 
 #include <QApplication>
 #include <QIcon>

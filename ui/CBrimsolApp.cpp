@@ -1,9 +1,9 @@
-#include "ui/CBrimsolApp.h"
+#include "CBrimsolApp.h"
 
 #include <QIcon>
 #include <QStringList>
 
-#include "ui/CBrimsolDlg.h"
+#include "CBrimsolDlg.h"
 
 CBrimsolApp::CBrimsolApp(int& argc, char** argv) : m_app(argc, argv) {
     QApplication::setApplicationName(QStringLiteral("Brimsol"));

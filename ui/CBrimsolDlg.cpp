@@ -1,4 +1,4 @@
-#include "ui/CBrimsolDlg.h"
+#include "CBrimsolDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,11 +21,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "table/DialogFields.h"
+#include "job/DialogFields.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
-#include "ui/CAboutDlg.h"
-#include "ui/ToneTableModel.h"
+#include "CAboutDlg.h"
+#include "ToneTableModel.h"
 
 // The icons live in the resource file compiled into this static library; registering it
 // here keeps the linker from dropping it.

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "audio/WavePlayer.h"
-#include "table/MakeWaveJob.h"
+#include "job/MakeWaveJob.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/ToneTableModel.h"
+#include "ToneTableModel.h"
 
 ToneTableModel::ToneTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

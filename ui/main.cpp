@@ -1,5 +1,5 @@
 // brimsol: the desktop tone generator.
-#include "ui/CBrimsolApp.h"
+#include "CBrimsolApp.h"
 
 int main(int argc, char** argv) {
     CBrimsolApp app(argc, argv);

@@ -19,7 +19,7 @@
 
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
-#include "tests/table/TempFolder.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 

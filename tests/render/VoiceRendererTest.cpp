@@ -10,7 +10,7 @@
 
 #include "RenderTestSupport.h"
 #include "render/RenderVoice.h"
-#include "render/SampleSources.h"
+#include "sources/SampleSources.h"
 #include "render/VoiceRenderer.h"
 
 namespace brimsol {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "table/ToneTableCsv.h"
-#include "tests/table/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace brimsol {
 namespace {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/CBrimsolDlg.h"
+#include "CBrimsolDlg.h"
 
 class TestableDlg : public CBrimsolDlg {
 public:

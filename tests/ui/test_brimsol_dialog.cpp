@@ -14,8 +14,8 @@
 #include <QtTest>
 
 #include "TestableDlg.h"
-#include "ui/CAboutDlg.h"
-#include "ui/ToneTableModel.h"
+#include "CAboutDlg.h"
+#include "ToneTableModel.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "TestableDlg.h"
-#include "table/MakeWaveJob.h"
-#include "ui/ToneTableModel.h"
+#include "job/MakeWaveJob.h"
+#include "ToneTableModel.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "TestableDlg.h"
-#include "ui/ToneTableModel.h"
+#include "ToneTableModel.h"
 
 namespace {
 

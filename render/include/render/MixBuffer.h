@@ -1,0 +1,18 @@
+// The output samples of one wave file: signed 16-bit mono at kSampleRate, full scale 32767.
+#pragma once
+
+#include <cstdint>
+
+namespace brimsol {
+
+/// Samples per second of every rendered sample, and so of every output file.
+inline constexpr std::uint32_t kSampleRate = 96000;
+
+/// A view on samples owned by whoever made it; the renderer reads and writes them in place
+/// and never resizes the buffer.
+struct MixBuffer {
+    std::int16_t* samples = nullptr;
+    std::uint32_t sampleCount = 0;
+};
+
+}  // namespace brimsol

@@ -1,0 +1,154 @@
+// The sine kernel for AVX-512 processors: arguments, SLEEF's 8-wide u35 sine and the sums,
+// all in vectors of 8 doubles. Built with -mavx512f; called only when the processor has it.
+#include <sleef.h>
+
+// GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
+// rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "render/SineKernels.h"
+#include "SineMix.h"
+
+namespace brimsol {
+
+std::size_t SineBlockAvx512(const SineBlock& b) {
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m512d pi = _mm512_set1_pd(sinemix::kPi);
+    const __m512d phase = _mm512_set1_pd(b.phase);
+    const __m512d period = _mm512_set1_pd(b.period);
+    const __m512d amplitude = _mm512_set1_pd(b.amplitude);
+    const __m512d volume = _mm512_set1_pd(b.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+    const __m512d absoluteMargin = _mm512_set1_pd(sinemix::kAbsoluteMargin);
+    const __m512d relativeMargin = _mm512_set1_pd(sinemix::kRelativeMargin);
+    const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
+    const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxVectorArgument);
+
+    // First the arguments and their sines for the whole block, then the sums: the second
+    // loop makes no calls, so its constants stay in registers.
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        const __m512d x = _mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y);
+        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
+        _mm512_storeu_pd(b.arguments + k, arg);
+        _mm512_storeu_pd(b.sines + k, Sleef_sind8_u35(arg));
+    }
+
+    std::size_t retries = 0;
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
+        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        const __m512d s = _mm512_loadu_pd(b.sines + k);
+
+        const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
+        const __m512d m = _mm512_loadu_pd(b.mix + k);
+        const __m512d v = _mm512_mul_pd(s, a);
+        const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
+
+        // The margin test explained in SineMix.h, lane by lane.
+        const __m512d margin = _mm512_add_pd(
+            absoluteMargin,
+            _mm512_mul_pd(relativeMargin, _mm512_add_pd(_mm512_abs_pd(_mm512_mul_pd(a, volume)),
+                                                        _mm512_abs_pd(t))));
+        const __m512d fraction = _mm512_sub_pd(t, _mm512_roundscale_pd(t, kFloor));
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(t), infinity, _CMP_LT_OQ);
+        const __mmask8 aboveTop =
+            _mm512_cmp_pd_mask(t, _mm512_add_pd(top, margin), _CMP_GT_OQ);
+        const __mmask8 belowBottom =
+            _mm512_cmp_pd_mask(t, _mm512_sub_pd(bottom, margin), _CMP_LT_OQ);
+        const __mmask8 awayFromWhole =
+            _mm512_cmp_pd_mask(fraction, margin, _CMP_GT_OQ) &
+            _mm512_cmp_pd_mask(fraction, _mm512_sub_pd(one, margin), _CMP_LT_OQ);
+        const __mmask8 moderate = _mm512_cmp_pd_mask(
+            _mm512_abs_pd(_mm512_loadu_pd(b.arguments + k)), maxArgument, _CMP_LE_OQ);
+        const __mmask8 safe = finite & moderate & (aboveTop | belowBottom | awayFromWhole);
+
+        const __mmask8 contributes =
+            inBlock & (b.periods != nullptr ? _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ)
+                                            : static_cast<__mmask8>(0xFF));
+        const __m512d rounded =
+            _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+        const __m512d result = _mm512_mask_blend_pd(safe & contributes, m, rounded);
+        _mm512_mask_storeu_pd(b.mix + k, inBlock, result);
+
+        unsigned redo = static_cast<unsigned>(contributes & static_cast<__mmask8>(~safe));
+        while (redo != 0) {
+            const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+            b.retry[retries++] = static_cast<std::uint32_t>(k + lane);
+            redo &= redo - 1;
+        }
+    }
+    return retries;
+}
+
+}  // namespace brimsol
+
+namespace brimsol {
+
+void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                       double cycleStart) {
+    const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512d c = _mm512_set1_pd(cycleStart);
+    for (std::uint32_t k = from; k < to; k += 8) {
+        const std::uint32_t count = to - k < 8 ? to - k : 8;
+        const auto mask = static_cast<__mmask8>((1u << count) - 1u);
+        const __m512d index = _mm512_add_pd(_mm512_set1_pd(base + static_cast<double>(k)), lanes);
+        _mm512_mask_storeu_pd(offsets + k, mask, _mm512_sub_pd(index, c));
+    }
+}
+
+
+// A shaped partial with the reference arithmetic in vectors: every operation is one IEEE
+// operation per lane, the index guards are the reference's comparisons, and the shape
+// samples are gathered only for lanes that take one.
+void ShapeBlockAvx512(const ShapeBlock& b) {
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m512d period = _mm512_set1_pd(b.period);
+    const __m512d amplitude = _mm512_set1_pd(b.amplitude);
+    const __m512d n = _mm512_set1_pd(static_cast<double>(b.shapeCount));
+    const __m512d last = _mm512_set1_pd(static_cast<double>(b.shapeCount - 1));
+    const __m512d minusOne = _mm512_set1_pd(-1.0);
+    const __m512d peak = _mm512_set1_pd(b.shapePeak);
+    const __m512d volume = _mm512_set1_pd(b.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+
+    for (std::size_t k = 0; k < b.count; k += 8) {
+        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
+        __mmask8 contributes = static_cast<__mmask8>((1u << lanes) - 1u);
+        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
+        if (b.periods != nullptr) contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+
+        __m512d v = zero;
+        if (b.shapeCount > 0) {
+            const __m512d position = _mm512_mul_pd(_mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y), n);
+            const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
+            const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
+            contributes &= pastEnd | inside;
+            __m512d index = _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
+            index = _mm512_mask_blend_pd(contributes, zero, index);
+            const __m256i j = _mm512_cvttpd_epi32(index);
+            const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
+            const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
+            const __m512d scaled = _mm512_div_pd(_mm512_mul_pd(a, s), peak);
+            contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
+            v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);
+        }
+        const __m512d m = _mm512_loadu_pd(b.mix + k);
+        const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
+        contributes &= _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
+        const __m512d rounded =
+            _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+        _mm512_mask_storeu_pd(b.mix + k, contributes, rounded);
+    }
+}
+
+}  // namespace brimsol

@@ -1,0 +1,87 @@
+// Choosing a sine kernel, and the plain C++ kernel that every build has.
+#include "render/SineKernels.h"
+
+#include <cmath>
+
+#include "SineMix.h"
+
+namespace brimsol {
+
+#if BRIMSOL_HAVE_SLEEF
+std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
+void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                       double cycleStart);
+void ShapeBlockAvx512(const ShapeBlock& block);
+std::size_t SineBlockAvx2(const SineBlock& block);    // SineKernelAvx2.cpp
+#endif
+
+namespace {
+
+// The C library's sin itself: every sum is already exact, nothing is left to redo.
+std::size_t SineBlockPlain(const SineBlock& b) {
+    for (std::size_t k = 0; k < b.count; ++k) {
+        const double period = b.periods != nullptr ? b.periods[k] : b.period;
+        if (!(period > 0.0)) continue;
+        const double a = b.amplitudes != nullptr ? b.amplitudes[k] : b.amplitude;
+        b.arguments[k] = sinemix::SineArgument(b.offsets[k], period, b.phase);
+        sinemix::MixInto(b.mix[k], std::sin(b.arguments[k]) * a, b.volumeAdjust);
+    }
+    return 0;
+}
+
+void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, double base,
+                      double cycleStart) {
+    for (std::uint32_t k = from; k < to; ++k) offsets[k] = (base + static_cast<double>(k)) - cycleStart;
+}
+
+void ShapeBlockPlain(const ShapeBlock& b) {
+    const double n = static_cast<double>(b.shapeCount);
+    for (std::size_t k = 0; k < b.count; ++k) {
+        const double period = b.periods != nullptr ? b.periods[k] : b.period;
+        if (!(period > 0.0)) continue;
+        double v = 0.0;
+        if (b.shapeCount > 0) {
+            const double a = b.amplitudes != nullptr ? b.amplitudes[k] : b.amplitude;
+            const double position = (b.offsets[k] / period) * n;
+            std::int32_t j;
+            if (position >= n) {
+                j = b.shapeCount - 1;
+            } else if (position > -1.0) {
+                j = static_cast<std::int32_t>(position);
+            } else {
+                continue;  // NaN: no shape sample to take
+            }
+            const double scaled = (a * b.shape[j]) / b.shapePeak;
+            if (scaled >= sinemix::kFullScale) {
+                v = sinemix::kFullScale;
+            } else if (scaled <= sinemix::kLowest) {
+                v = sinemix::kLowest;
+            } else if (std::isnan(scaled)) {
+                continue;
+            } else {
+                v = static_cast<double>(static_cast<std::int32_t>(scaled));
+            }
+        }
+        sinemix::MixInto(b.mix[k], v, b.volumeAdjust);
+    }
+}
+
+}  // namespace
+
+std::vector<SineKernel> AvailableSineKernels() {
+    std::vector<SineKernel> kernels;
+#if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
+    if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512});
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain});
+#endif
+    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain});
+    return kernels;
+}
+
+const SineKernel& FastestSineKernel() {
+    static const SineKernel fastest = AvailableSineKernels().front();
+    return fastest;
+}
+
+}  // namespace brimsol

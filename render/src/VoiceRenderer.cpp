@@ -1,0 +1,239 @@
+// The block renderer. Within a block every partial is added over the whole block before the
+// next one: each sample still sees the partials in order, because no partial's addition at
+// one sample depends on another sample. Positions are sample indices at 96 kHz; staged
+// samples are doubles holding whole numbers from -32768 to 32767.
+#include "render/VoiceRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SineMix.h"
+
+namespace brimsol {
+namespace {
+
+constexpr double kFullScale = 32767.0;
+constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
+constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
+
+const SampleSource* Usable(const SampleSource* source) {
+    if (source == nullptr || !source->IsPresent() || source->sampleCount <= 0) return nullptr;
+    return source;
+}
+
+// The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
+// number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
+// guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
+// far less than a sample; the two loops settle it with the very comparison the recurrence
+// makes, which is monotonic in i.
+double NextAdvance(double cycleStart, double period, double lo, double hi) {
+    double g = std::ceil(cycleStart + period);
+    if (!(g >= lo)) g = lo;
+    if (g > hi) g = hi;
+    while (g > lo && ((g - 1.0) - cycleStart) >= period) g -= 1.0;
+    while (g < hi && !((g - cycleStart) >= period)) g += 1.0;
+    return g;
+}
+
+}  // namespace
+
+VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
+    : VoiceRenderer(mix, voice, FastestSineKernel()) {}
+
+VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel)
+    : m_mix(mix), m_voice(voice), m_kernel(kernel) {
+    if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
+    m_amplitudeModulation = Usable(voice.amplitudeModulation);
+    m_frequencyModulation = Usable(voice.frequencyModulation);
+
+    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
+        const double amplitude = voice.amplitudes[k];
+        if (!(amplitude > 0.0)) continue;
+        const double basePeriod = static_cast<double>(kSampleRate) / voice.frequencies[k];
+        // FM of an infinite period is ignored.
+        const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
+        // A partial whose period is never positive adds nothing and never moves.
+        if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) continue;
+        m_partials.push_back(k);
+        m_states.push_back({basePeriod, basePeriod, 0.0, amplitude, voice.phases[k], modulated});
+    }
+
+    if (!m_partials.empty() && mix.sampleCount > 0 && mix.samples != nullptr) {
+        for (auto* scratch : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
+                              &m_amplitudes, &m_arguments, &m_sines}) {
+            scratch->assign(kPaddedBlock, 0.0);
+        }
+        m_retry.assign(kPaddedBlock, 0);
+        // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
+        if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
+            m_shapeSamples.assign(m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+        }
+    }
+}
+
+double VoiceRenderer::ModulationFactor(const SampleSource& source, std::uint32_t index) const {
+    const double n = static_cast<double>(source.sampleCount);
+    const double position = (static_cast<double>(index) / static_cast<double>(m_mix.sampleCount)) * n;
+    const std::int32_t j =
+        position >= n ? source.sampleCount - 1 : static_cast<std::int32_t>(position);
+    return static_cast<double>(source.samples[j]) / kFullScale;
+}
+
+void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
+    if (!state.modulated) {
+        // The period stays put: jump from one advance of the cycle start to the next.
+        double c = state.cycleStart;
+        const double hi = static_cast<double>(end);
+        double lo = std::max(static_cast<double>(m_position), 1.0);
+        while (lo < hi) {
+            const double next = NextAdvance(c, state.period, lo, hi);
+            if (next >= hi) break;
+            c = c + state.period;
+            lo = next + 1.0;
+        }
+        state.cycleStart = c;
+        return;
+    }
+    double c = state.cycleStart;
+    double y = state.period;
+    for (std::uint32_t index = m_position; index < end; ++index) {
+        const double i = static_cast<double>(index);
+        if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+        y = ModulationFactor(*m_frequencyModulation, index) * state.basePeriod + state.basePeriod;
+    }
+    state.cycleStart = c;
+    state.period = y;
+}
+
+void VoiceRenderer::Seek(std::uint32_t index) {
+    index = std::min(index, m_mix.sampleCount);
+    if (index <= m_position) return;
+    for (PartialState& state : m_states) StepTo(state, index);
+    m_position = index;
+}
+
+void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        m_staged[k] = static_cast<double>(m_mix.samples[begin + k]);
+    }
+    if (m_amplitudeModulation != nullptr) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            m_amFactors[k] = ModulationFactor(*m_amplitudeModulation, begin + k);
+        }
+    }
+    if (m_frequencyModulation != nullptr) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            m_fmFactors[k] = ModulationFactor(*m_frequencyModulation, begin + k);
+        }
+    }
+}
+
+void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count) {
+    double c = state.cycleStart;
+    if (!state.modulated) {
+        const double y = state.period;
+        const double base = static_cast<double>(begin);
+        const double hi = base + static_cast<double>(count);
+        std::uint32_t k = 0;
+        if (begin == 0) {  // sample 0 never moves the cycle start
+            m_offsets[0] = 0.0 - c;
+            k = 1;
+        }
+        while (k < count) {
+            const double next = NextAdvance(c, y, static_cast<double>(begin + k), hi);
+            const auto runEnd = static_cast<std::uint32_t>(next - static_cast<double>(begin));
+            if (k < runEnd) {
+                m_kernel.fillOffsets(m_offsets.data(), k, runEnd, base, c);
+                k = runEnd;
+            }
+            if (k < count) {
+                c = c + y;
+                m_offsets[k] = static_cast<double>(begin + k) - c;
+                ++k;
+            }
+        }
+        state.cycleStart = c;
+        return;
+    }
+    double y = state.period;
+    const double x = state.basePeriod;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t index = begin + k;
+        const double i = static_cast<double>(index);
+        if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+        y = m_fmFactors[k] * x + x;
+        m_offsets[k] = i - c;
+        m_periods[k] = y > 0.0 ? y : NAN;
+    }
+    state.cycleStart = c;
+    state.period = y;
+}
+
+void VoiceRenderer::RenderSinePartial(const PartialState& state, std::uint32_t count) {
+    SineBlock block;
+    block.offsets = m_offsets.data();
+    block.periods = state.modulated ? m_periods.data() : nullptr;
+    block.period = state.period;
+    block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    block.amplitude = state.amplitude;
+    block.phase = state.phase;
+    block.volumeAdjust = m_voice.volumeAdjust;
+    block.arguments = m_arguments.data();
+    block.sines = m_sines.data();
+    block.mix = m_staged.data();
+    block.retry = m_retry.data();
+    block.count = count;
+    const std::size_t retries = m_kernel.run(block);
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = m_retry[r];
+        const double a = block.amplitudes != nullptr ? block.amplitudes[k] : block.amplitude;
+        sinemix::MixInto(m_staged[k], std::sin(m_arguments[k]) * a, block.volumeAdjust);
+    }
+}
+
+void VoiceRenderer::RenderShapedPartial(const PartialState& state, std::uint32_t count) {
+    ShapeBlock block;
+    block.offsets = m_offsets.data();
+    block.periods = state.modulated ? m_periods.data() : nullptr;
+    block.period = state.period;
+    block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    block.amplitude = state.amplitude;
+    block.shape = m_shapeSamples.data();
+    block.shapeCount = static_cast<std::int32_t>(m_shapeSamples.size());
+    block.shapePeak = static_cast<double>(m_voice.shapePeak);
+    block.volumeAdjust = m_voice.volumeAdjust;
+    block.mix = m_staged.data();
+    block.count = count;
+    m_kernel.shaped(block);
+}
+
+void VoiceRenderer::RenderTo(std::uint32_t end) {
+    end = std::min(end, m_mix.sampleCount);
+    if (m_partials.empty() || m_mix.samples == nullptr) {
+        m_position = std::max(m_position, end);
+        return;
+    }
+    while (m_position < end) {
+        const std::uint32_t begin = m_position;
+        const std::uint32_t count = std::min(kBlock, end - begin);
+        PrepareBlock(begin, count);
+        for (PartialState& state : m_states) {
+            FillOffsets(state, begin, count);
+            if (m_amplitudeModulation != nullptr) {
+                const double a0 = state.amplitude;
+                for (std::uint32_t k = 0; k < count; ++k) m_amplitudes[k] = a0 + m_amFactors[k] * a0;
+            }
+            if (m_shape != nullptr) {
+                RenderShapedPartial(state, count);
+            } else {
+                RenderSinePartial(state, count);
+            }
+        }
+        for (std::uint32_t k = 0; k < count; ++k) {
+            m_mix.samples[begin + k] = static_cast<std::int16_t>(m_staged[k]);
+        }
+        m_position = begin + count;
+    }
+}
+
+}  // namespace brimsol

@@ -1,0 +1,74 @@
+// The tone table: 54 columns of text cells, row 0 the fixed header row, one voice per
+// further row. Numbers stay text here; they are converted when a voice is rendered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/VoiceParams.h"
+
+namespace brimsol {
+
+inline constexpr int kColumnCount = 54;
+inline constexpr int kColWaveFile = 0;
+inline constexpr int kColMainVolume = 1;
+inline constexpr int kColAmModulation = 2;
+inline constexpr int kColFmModulation = 3;
+inline constexpr int kColMainFrequency = 4;
+inline constexpr int kColFirstHarmonic = 5;
+
+/// Column of the amplitude of partial k, k = 2 to kHarmonicCount ("harmonic k").
+constexpr int HarmonicColumn(int k) { return kColFirstHarmonic + k - 2; }
+/// Column of the phase of partial k, k = 1 to kHarmonicCount ("phase k").
+constexpr int PhaseColumn(int k) { return kColFirstHarmonic + kHarmonicCount + k - 2; }
+
+/// Width in pixels of a column, or 0 where the view's default width applies.
+int ColumnWidth(int column);
+
+/// True when every character of `text` is one of "0123456789."; the empty text passes.
+bool IsPlainNumber(const std::string& text);
+
+class ToneTable {
+public:
+    /// The start-up table: the header row, row 1 "sine.wav", row 2 "blank".
+    ToneTable();
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    /// Grows or shrinks to `count` rows (at least 1, the header row); new rows are empty.
+    void SetRowCount(int count);
+    /// The cell's text; an empty text outside the table.
+    const std::string& CellText(int row, int column) const;
+    /// Stores `text`; ignored outside the table. Row 0 holds the headers.
+    void SetCellText(int row, int column, const std::string& text);
+
+    /// The header text of `column`, e.g. "Wave file name" or "phase 3".
+    static const std::string& HeaderText(int column);
+
+    /// Growth rule: when `row` is the last row, appends a row whose wave file name is
+    /// "blank" and returns true; any other row changes nothing.
+    bool OnSelectionChanged(int row);
+
+    /// The check of a finished edit: true when `text` may stand in `column` (any voice
+    /// row). File columns test existence relative to the current directory.
+    static bool IsCellAcceptable(int column, const std::string& text);
+
+    bool operator==(const ToneTable&) const = default;
+
+private:
+    std::vector<std::array<std::string, kColumnCount>> m_rows;
+};
+
+/// The last row whose wave file name is not "blank" (ASCII case ignored), or 0 for none.
+int FindLastUsedRow(const ToneTable& table);
+
+/// True when the wave file name selects sine partials: it begins with "sine.wav" or
+/// "kludge", ASCII case ignored.
+bool IsSineShapeName(const std::string& name);
+
+/// The number at the start of a cell: white space skipped, then sign, digits with at most
+/// one '.', optional exponent; 0 when there is none. Independent of the locale.
+double NumberFromText(const std::string& text);
+
+}  // namespace brimsol

@@ -1,0 +1,272 @@
+// CSV as RFC 4180 describes it: fields separated by commas, records by LF or CRLF, fields
+// that hold a comma, a quote or a line break enclosed in quotes with "" for a quote.
+#include "table/ToneTableCsv.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "files/SafeFile.h"
+
+namespace brimsol {
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+struct Record {
+    std::vector<std::string> fields;
+    int line = 0;  // line on which the record begins, from 1
+};
+
+// Splits `text` into records. On a malformed record returns false with `error` set (the
+// line is that of the record's start).
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text) : m_text(text) {}
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+    bool Next(Record& record, std::string& error)
+    {
+        record.fields.clear();
+        record.line = m_line;
+        std::string field;
+        for (;;) {
+            field.clear();
+            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                if (!ReadQuoted(field, record.line, error)) return false;
+            } else {
+                while (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\n' &&
+                       !IsCrLf(m_pos)) {
+                    const char c = m_text[m_pos];
+                    if (c == '"') {
+                        error = At(record.line) + "a quote inside a field that does not begin with one";
+                        return false;
+                    }
+                    if (c == '\r') {
+                        error = At(record.line) + "a carriage return that is not followed by a line feed";
+                        return false;
+                    }
+                    field.push_back(c);
+                    ++m_pos;
+                }
+            }
+            record.fields.push_back(field);
+            if (m_pos >= m_text.size()) return true;
+            if (m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_text[m_pos] == '\n' || IsCrLf(m_pos)) {
+                m_pos += m_text[m_pos] == '\n' ? 1 : 2;
+                ++m_line;
+                return true;
+            }
+            error = At(record.line) + "text after the closing quote of a field";
+            return false;
+        }
+    }
+
+private:
+    bool IsCrLf(std::size_t pos) const
+    {
+        return pos + 1 < m_text.size() && m_text[pos] == '\r' && m_text[pos + 1] == '\n';
+    }
+
+    static std::string At(int line) { return std::to_string(line) + ": "; }
+
+    bool ReadQuoted(std::string& field, int recordLine, std::string& error)
+    {
+        ++m_pos;  // the opening quote
+        for (;;) {
+            if (m_pos >= m_text.size()) {
+                error = At(recordLine) + "a quoted field that is never closed";
+                return false;
+            }
+            const char c = m_text[m_pos++];
+            if (c == '"') {
+                if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                    field.push_back('"');
+                    ++m_pos;
+                    continue;
+                }
+                return true;
+            }
+            if (c == '\n') ++m_line;
+            field.push_back(c);
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_line = 1;
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+bool NeedsQuotes(const std::string& cell)
+{
+    if (cell.find_first_of(",\"\r\n") != std::string::npos) return true;
+    if (cell.empty()) return false;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    return isSpace(cell.front()) || isSpace(cell.back());
+}
+
+// Why a cell fails its column's check, for the error message.
+std::string ExpectedFor(int column)
+{
+    if (column == kColWaveFile || column == kColAmModulation || column == kColFmModulation) {
+        return "\"blank\", \"sine.wav\" or the name of an existing file";
+    }
+    if (column == kColMainFrequency) return "digits with at most one point, from 0.00001 to below 50000";
+    if (column == kColMainVolume || (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
+        return "digits with at most one point, from 0 to below 32767";
+    }
+    return "digits with at most one point, from 0 to 6.283185307179586";
+}
+
+}  // namespace
+
+CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName)
+{
+    CsvReadResult result;
+    std::string_view body(text);
+    if (body.substr(0, 3) == kByteOrderMark) body.remove_prefix(3);
+
+    CsvReader reader(body);
+    std::string error;
+    Record record;
+    if (reader.AtEnd()) {
+        result.error = fileName + ":1: the file is empty; it must begin with the header record";
+        return result;
+    }
+    if (!reader.Next(record, error)) {
+        result.error = fileName + ":" + error;
+        return result;
+    }
+    const std::size_t columns = record.fields.size();
+    if (columns > static_cast<std::size_t>(kColumnCount)) {
+        result.error = fileName + ":" + std::to_string(record.line) + ": the header has " +
+                       std::to_string(columns) + " columns; a table has at most " + std::to_string(kColumnCount);
+        return result;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::string& expected = ToneTable::HeaderText(static_cast<int>(c));
+        if (record.fields[c] != expected) {
+            result.error = fileName + ":" + std::to_string(record.line) + ": header column " + std::to_string(c + 1) +
+                           " is \"" + record.fields[c] + "\"; expected \"" + expected + "\"";
+            return result;
+        }
+    }
+
+    ToneTable table;
+    table.SetRowCount(1);
+    int row = 0;
+    while (!reader.AtEnd()) {
+        if (!reader.Next(record, error)) {
+            result.error = fileName + ":" + error;
+            return result;
+        }
+        ++row;
+        const std::string at = fileName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
+        if (record.fields.size() > columns) {
+            result.error = at + " has " + std::to_string(record.fields.size()) + " cells, more than the " +
+                           std::to_string(columns) + " columns of the header";
+            return result;
+        }
+        table.SetRowCount(row + 1);
+        for (std::size_t c = 0; c < record.fields.size(); ++c) {
+            const std::string& cell = record.fields[c];
+            const int column = static_cast<int>(c);
+            if (!cell.empty() && !ToneTable::IsCellAcceptable(column, cell)) {
+                result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" + cell +
+                               "\" is not accepted (expected " + ExpectedFor(column) + ")";
+                return result;
+            }
+            table.SetCellText(row, column, cell);
+        }
+    }
+    result.ok = true;
+    result.table = std::move(table);
+    return result;
+}
+
+CsvReadResult ReadToneTableCsv(const std::string& path)
+{
+    CsvReadResult result;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        result.error = "Cannot read file " + path + ": " + std::strerror(EISDIR);
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.error = "Cannot read file " + path + ": " + std::strerror(errno);
+        return result;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        result.error = "Cannot read file " + path + ": " + std::strerror(errno);
+        return result;
+    }
+    return ParseToneTableCsv(contents.str(), path);
+}
+
+std::string FormatToneTableCsv(const ToneTable& table)
+{
+    std::string out;
+    for (int row = 0; row < table.RowCount(); ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (column > 0) out.push_back(',');
+            const std::string& cell = table.CellText(row, column);
+            out += NeedsQuotes(cell) ? Quoted(cell) : cell;
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error)
+{
+    SafeFileReplacement replacement(path);
+    std::string reason;
+    if (!replacement.Create(reason)) {
+        error = CannotWriteMessage(path, reason);
+        return false;
+    }
+    const std::string text = FormatToneTableCsv(table);
+    std::FILE* file = std::fopen(replacement.TemporaryPath().c_str(), "wb");
+    if (file == nullptr) {
+        error = CannotWriteMessage(path, std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = CannotWriteMessage(path, std::strerror(written ? errno : writeErrno));
+        return false;
+    }
+    if (!replacement.Commit(reason)) {
+        error = CannotWriteMessage(path, reason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace brimsol
