@@ -63,7 +63,8 @@ struct BenchVoice {
 
 void Report(benchmark::State& state) {
     state.counters["ns_per_partial_sample"] = benchmark::Counter(
-        1e-9 * kHarmonicCount * kSamples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        1e-9 * kHarmonicCount * kSamples,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RenderVoice(benchmark::State& state, BenchVoice::Kind kind) {
@@ -110,23 +111,29 @@ void BM_VoiceRendererTwoThreads(benchmark::State& state, BenchVoice::Kind kind) 
 }
 
 const std::vector<std::pair<std::string, BenchVoice::Kind>> kVoices = {
-    {"sine", BenchVoice::Kind::Sine}, {"shaped", BenchVoice::Kind::Shaped}, {"am_fm", BenchVoice::Kind::AmFm}};
+    {"sine", BenchVoice::Kind::Sine},
+    {"shaped", BenchVoice::Kind::Shaped},
+    {"am_fm", BenchVoice::Kind::AmFm}};
 
 const bool kRegistered = [] {
     for (const auto& [name, kind] : kVoices) {
         benchmark::RegisterBenchmark(("RenderVoice/" + name).c_str(), BM_RenderVoice, kind)
-            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
         for (const SineKernel& kernel : AvailableSineKernels()) {
             // The kernel only matters for sine partials.
             if (kind == BenchVoice::Kind::Shaped && kernel.run != FastestSineKernel().run) continue;
             benchmark::RegisterBenchmark(("VoiceRenderer/" + name + "/" + kernel.name).c_str(),
                                          BM_VoiceRenderer, kind, kernel)
-                ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
         }
     }
     benchmark::RegisterBenchmark("VoiceRenderer/sine/two_threads", BM_VoiceRendererTwoThreads,
                                  BenchVoice::Kind::Sine)
-        ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
     return true;
 }();
 

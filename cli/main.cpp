@@ -36,9 +36,13 @@ constexpr char kProgram[] = "brimsol-render";
 
 std::atomic<bool> g_cancel{false};
 
-extern "C" void OnInterrupt(int) { g_cancel.store(true); }
+extern "C" void OnInterrupt(int) {
+    g_cancel.store(true);
+}
 
-void PrintError(const std::string& message) { std::cerr << kProgram << ": " << message << '\n'; }
+void PrintError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << '\n';
+}
 
 // The options that take a value are taken out of the arguments here, before CLI11 sees
 // them, so that a value beginning with '-' ("--volume-adjust -1") is never taken for an
@@ -49,9 +53,9 @@ struct ValueOptions {
     std::vector<std::string> rest;              // everything else, in order
 };
 
-ValueOptions ExtractValueOptions(int argc, char** argv)
-{
-    static const char* const kNames[] = {"--duration", "--harmonic-n", "--volume-adjust", "--output"};
+ValueOptions ExtractValueOptions(int argc, char** argv) {
+    static const char* const kNames[] = {"--duration", "--harmonic-n", "--volume-adjust",
+                                         "--output"};
     ValueOptions options;
     bool literal = false;
     for (int i = 1; i < argc; ++i) {
@@ -85,8 +89,7 @@ class ProgressLine {
 public:
     explicit ProgressLine(bool enabled) : m_enabled(enabled) {}
 
-    void Show(double fraction)
-    {
+    void Show(double fraction) {
         if (!m_enabled) return;
         const int percent = static_cast<int>(fraction * 100.0);
         if (percent == m_shown) return;
@@ -95,8 +98,7 @@ public:
         std::fflush(stderr);
     }
 
-    void End()
-    {
+    void End() {
         if (m_enabled && m_shown >= 0) std::fputc('\n', stderr);
         m_shown = -1;
     }
@@ -106,8 +108,7 @@ private:
     int m_shown = -1;
 };
 
-int PrintTemplate()
-{
+int PrintTemplate() {
     const std::string csv = FormatToneTableCsv(ToneTable());
     std::cout << csv << std::flush;
     if (!std::cout) {
@@ -117,16 +118,14 @@ int PrintTemplate()
     return kExitWritten;
 }
 
-bool ReadField(const char* option, const FieldCheck& check)
-{
+bool ReadField(const char* option, const FieldCheck& check) {
     if (check.ok) return true;
     PrintError(std::string(option) + ": " + check.message);
     return false;
 }
 
-int Render(const std::string& tablePath, const std::string& outputPath, const MakeWaveSettings& settings,
-           bool quiet, bool play)
-{
+int Render(const std::string& tablePath, const std::string& outputPath,
+           const MakeWaveSettings& settings, bool quiet, bool play) {
     const CsvReadResult table = ReadToneTableCsv(tablePath);
     if (!table.ok) {
         PrintError(table.error);
@@ -152,14 +151,14 @@ int Render(const std::string& tablePath, const std::string& outputPath, const Ma
                    "\": " + warning.reason);
     }
     switch (result.status) {
-    case MakeWaveResult::Status::Written:
-        break;
-    case MakeWaveResult::Status::Cancelled:
-        PrintError("cancelled; " + outputPath + " was not written");
-        return kExitNotWritten;
-    case MakeWaveResult::Status::Failed:
-        PrintError(result.message);
-        return kExitNotWritten;
+        case MakeWaveResult::Status::Written:
+            break;
+        case MakeWaveResult::Status::Cancelled:
+            PrintError("cancelled; " + outputPath + " was not written");
+            return kExitNotWritten;
+        case MakeWaveResult::Status::Failed:
+            PrintError(result.message);
+            return kExitNotWritten;
     }
 
     if (play) {
@@ -176,8 +175,7 @@ int Render(const std::string& tablePath, const std::string& outputPath, const Ma
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App app{"Renders a tone table (CSV) into a 96 kHz mono 16-bit wave file.", kProgram};
     std::string tablePath;
     std::string outputPath;
@@ -188,10 +186,12 @@ int main(int argc, char** argv)
     bool play = false;
     bool printTemplate = false;
 
-    auto* tableOption = app.add_option("TABLE", tablePath, "the tone table, CSV with the header row first");
+    auto* tableOption =
+        app.add_option("TABLE", tablePath, "the tone table, CSV with the header row first");
     auto* outputOption = app.add_option("-o,--output", outputPath, "the wave file to write");
     app.add_option("--duration", duration, "length in seconds, 0.001 to 1000 (default 1)");
-    app.add_option("--harmonic-n", harmonicN, "the harmonic number N of the main frequency, 1 to 100 (default 1)");
+    app.add_option("--harmonic-n", harmonicN,
+                   "the harmonic number N of the main frequency, 1 to 100 (default 1)");
     app.add_option("--volume-adjust", volumeAdjust, "factor applied to every voice (default 1)");
     app.add_flag("--quiet", quiet, "show no progress line");
     app.add_flag("--play", play, "play the file once written and wait until it has played");

@@ -1,8 +1,8 @@
 #include "CAboutDlg.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -19,7 +19,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(QIcon(QStringLiteral(":/brimsol/brimsol-32.png")).pixmap(kIconSize, kIconSize));
     auto* version = new QLabel(tr("Brimsol Version 1.0"), this);
     version->setTextFormat(Qt::PlainText);
-    auto* blurb = new QLabel(tr("An additive tone generator: 96 kHz, mono, 16-bit wave files."), this);
+    auto* blurb =
+        new QLabel(tr("An additive tone generator: 96 kHz, mono, 16-bit wave files."), this);
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

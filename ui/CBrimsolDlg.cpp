@@ -21,11 +21,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CAboutDlg.h"
+#include "ToneTableModel.h"
 #include "job/DialogFields.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
-#include "CAboutDlg.h"
-#include "ToneTableModel.h"
 
 // The icons live in the resource file compiled into this static library; registering it
 // here keeps the linker from dropping it.
@@ -39,18 +39,24 @@ static void InitResources() {
 
 namespace {
 
-constexpr int kProgressSteps = 1000;            // the progress bar counts per mille
-constexpr int kProgressIntervalMs = 50;         // how often the bar follows the job
-constexpr int kFieldWidth = 76;                 // pixels, the three edit boxes
-constexpr int kStartWidth = 1120;               // pixels, the window when it first shows
+constexpr int kProgressSteps = 1000;     // the progress bar counts per mille
+constexpr int kProgressIntervalMs = 50;  // how often the bar follows the job
+constexpr int kFieldWidth = 76;          // pixels, the three edit boxes
+constexpr int kStartWidth = 1120;        // pixels, the window when it first shows
 constexpr int kStartHeight = 380;
-constexpr int kHeaderPadding = 8;               // pixels around the two header lines
+constexpr int kHeaderPadding = 8;  // pixels around the two header lines
 
-QString Caption() { return QStringLiteral("Brimsol"); }
+QString Caption() {
+    return QStringLiteral("Brimsol");
+}
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 }  // namespace
 
@@ -306,29 +312,29 @@ void CBrimsolDlg::OnJobFinished() {
     const brimsol::MakeWaveResult result = *m_result;
     m_result.reset();
     switch (result.status) {
-    case brimsol::MakeWaveResult::Status::Written: {
-        QString text = DescribeResult(result);
-        if (m_playWaveFile) {
-            QString error;
-            if (!StartPlayback(m_outputPath, error)) {
-                QApplication::beep();
-                text += tr("\nNot played: %1").arg(error);
+        case brimsol::MakeWaveResult::Status::Written: {
+            QString text = DescribeResult(result);
+            if (m_playWaveFile) {
+                QString error;
+                if (!StartPlayback(m_outputPath, error)) {
+                    QApplication::beep();
+                    text += tr("\nNot played: %1").arg(error);
+                }
             }
+            m_status->setText(text);
+            break;
         }
-        m_status->setText(text);
-        break;
-    }
-    case brimsol::MakeWaveResult::Status::Cancelled:
-        m_status->setText(tr("Cancelled: %1 was not written.").arg(Native(m_outputPath)));
-        break;
-    case brimsol::MakeWaveResult::Status::Failed: {
-        QString message = QString::fromStdString(result.message);
-        if (!message.contains(m_outputPath))
-            message = tr("Cannot write %1:\n%2").arg(Native(m_outputPath), message);
-        m_status->setText(tr("Not written: %1").arg(message.simplified()));
-        ShowWarning(message);
-        break;
-    }
+        case brimsol::MakeWaveResult::Status::Cancelled:
+            m_status->setText(tr("Cancelled: %1 was not written.").arg(Native(m_outputPath)));
+            break;
+        case brimsol::MakeWaveResult::Status::Failed: {
+            QString message = QString::fromStdString(result.message);
+            if (!message.contains(m_outputPath))
+                message = tr("Cannot write %1:\n%2").arg(Native(m_outputPath), message);
+            m_status->setText(tr("Not written: %1").arg(message.simplified()));
+            ShowWarning(message);
+            break;
+        }
     }
     emit MakeWaveFinished();
 
@@ -344,11 +350,11 @@ QString CBrimsolDlg::DescribeResult(const brimsol::MakeWaveResult& result) const
                             QString::fromStdString(brimsol::FormatFieldNumber(m_duration)))
                        .arg(result.sampleCount);
     for (const brimsol::SourceWarning& warning : result.warnings) {
-        text += tr("\nNo samples from row %1, \"%2\", \"%3\": %4")
-                    .arg(warning.row)
-                    .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(warning.column)),
-                         QString::fromStdString(warning.file),
-                         QString::fromStdString(warning.reason));
+        text +=
+            tr("\nNo samples from row %1, \"%2\", \"%3\": %4")
+                .arg(warning.row)
+                .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(warning.column)),
+                     QString::fromStdString(warning.file), QString::fromStdString(warning.reason));
     }
     return text;
 }
@@ -390,8 +396,8 @@ bool CBrimsolDlg::OpenTableFile(const QString& path) {
 bool CBrimsolDlg::SaveTableFile(const QString& path) {
     std::string error;
     if (!brimsol::WriteToneTableCsv(m_model->Table(), LocalPath(path), error)) {
-        ShowWarning(tr("Cannot save the table %1:\n%2")
-                        .arg(Native(path), QString::fromStdString(error)));
+        ShowWarning(
+            tr("Cannot save the table %1:\n%2").arg(Native(path), QString::fromStdString(error)));
         return false;
     }
     m_modified = false;

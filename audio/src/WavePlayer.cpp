@@ -102,8 +102,7 @@ bool WavePlayer::Play(const std::string& path, std::string& error) {
         return false;
     }
     m_device->id = id;
-    if (!data.empty() &&
-        SDL_QueueAudio(id, data.data(), static_cast<Uint32>(data.size())) != 0) {
+    if (!data.empty() && SDL_QueueAudio(id, data.data(), static_cast<Uint32>(data.size())) != 0) {
         error = std::string("cannot queue the sound: ") + SDL_GetError();
         m_device->Close();
         return false;
@@ -112,7 +111,9 @@ bool WavePlayer::Play(const std::string& path, std::string& error) {
     return true;
 }
 
-void WavePlayer::Stop() { m_device->Close(); }
+void WavePlayer::Stop() {
+    m_device->Close();
+}
 
 bool WavePlayer::IsPlaying() const {
     return m_device->id != 0 && SDL_GetQueuedAudioSize(m_device->id) > 0;
@@ -122,7 +123,8 @@ void WavePlayer::WaitUntilDone() {
     if (m_device->id == 0) return;
     while (SDL_GetQueuedAudioSize(m_device->id) > 0) std::this_thread::sleep_for(kPollInterval);
     // The last samples taken from the queue are still in the device's buffer.
-    const int rate = m_device->spec.freq > 0 ? m_device->spec.freq : static_cast<int>(kOutputWaveFormat.nSamplesPerSec);
+    const int rate = m_device->spec.freq > 0 ? m_device->spec.freq
+                                             : static_cast<int>(kOutputWaveFormat.nSamplesPerSec);
     const auto bufferTime = std::chrono::milliseconds(1000LL * m_device->spec.samples / rate);
     std::this_thread::sleep_for(bufferTime * 2);
     Stop();

@@ -20,8 +20,7 @@ namespace {
 constexpr std::size_t kMaxNameInTemporary = 200;
 constexpr mode_t kNewFileMode = 0666;  // what open(O_CREAT) asks for before the umask
 
-mode_t CurrentUmask()
-{
+mode_t CurrentUmask() {
     // /proc/self/status tells the umask without changing it; umask() itself can only be read
     // by setting it, which races with other threads creating files.
     std::ifstream status("/proc/self/status");
@@ -40,21 +39,24 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 
-std::string CannotWriteMessage(const std::string& path, const std::string& reason)
-{
+std::string CannotWriteMessage(const std::string& path, const std::string& reason) {
     return "Cannot write file " + path + ": " + reason;
 }
 
-SafeFileReplacement::SafeFileReplacement(std::string targetPath) : m_targetPath(std::move(targetPath)) {}
+SafeFileReplacement::SafeFileReplacement(std::string targetPath)
+        : m_targetPath(std::move(targetPath)) {}
 
-SafeFileReplacement::~SafeFileReplacement() { Discard(); }
+SafeFileReplacement::~SafeFileReplacement() {
+    Discard();
+}
 
-bool SafeFileReplacement::Create(std::string& error)
-{
+bool SafeFileReplacement::Create(std::string& error) {
     namespace fs = std::filesystem;
     if (m_targetPath.empty()) {
         error = ErrnoText(ENOENT);
@@ -97,8 +99,7 @@ bool SafeFileReplacement::Create(std::string& error)
     return true;
 }
 
-bool SafeFileReplacement::Commit(std::string& error)
-{
+bool SafeFileReplacement::Commit(std::string& error) {
     if (m_temporaryPath.empty()) {
         error = ErrnoText(ENOENT);
         return false;
@@ -116,8 +117,7 @@ bool SafeFileReplacement::Commit(std::string& error)
     return true;
 }
 
-void SafeFileReplacement::Discard()
-{
+void SafeFileReplacement::Discard() {
     if (!m_committed && !m_temporaryPath.empty()) {
         ::unlink(m_temporaryPath.c_str());
         m_temporaryPath.clear();

@@ -16,8 +16,7 @@ constexpr int kFieldDigits = 15;  // significant digits of "%.*g" in the fields
 
 }  // namespace
 
-std::optional<double> ReadFieldNumber(const std::string& text)
-{
+std::optional<double> ReadFieldNumber(const std::string& text) {
     const std::string_view view = std::string_view(text).substr(CountLeadingSpace(text));
     const std::size_t length = ScanDecimalPrefix(view);
     if (length == 0) return std::nullopt;
@@ -27,8 +26,7 @@ std::optional<double> ReadFieldNumber(const std::string& text)
     return value;
 }
 
-std::optional<std::int32_t> ReadFieldInteger(const std::string& text)
-{
+std::optional<std::int32_t> ReadFieldInteger(const std::string& text) {
     std::string_view view = std::string_view(text).substr(CountLeadingSpace(text));
     bool negative = false;
     if (!view.empty() && (view[0] == '+' || view[0] == '-')) {
@@ -38,7 +36,8 @@ std::optional<std::int32_t> ReadFieldInteger(const std::string& text)
     if (view.empty() || view[0] < '0' || view[0] > '9') return std::nullopt;
     // Accumulate as a negative number so that INT32_MIN itself fits.
     std::int64_t value = 0;
-    constexpr std::int64_t kLimit = -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
+    constexpr std::int64_t kLimit =
+        -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min());
     for (char c : view) {
         if (c < '0' || c > '9') break;
         value = value * 10 + (c - '0');
@@ -49,27 +48,26 @@ std::optional<std::int32_t> ReadFieldInteger(const std::string& text)
     return static_cast<std::int32_t>(value);
 }
 
-std::string FormatFieldNumber(double value)
-{
+std::string FormatFieldNumber(double value) {
     // to_chars in general format with a precision is "%.*g" without the locale's decimal point.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, kFieldDigits);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::general, kFieldDigits);
     if (result.ec != std::errc()) return {};
     return std::string(buffer, result.ptr);
 }
 
-std::string NumberRangeMessage(double low, double high)
-{
-    return "Please enter a number between " + FormatFieldNumber(low) + " and " + FormatFieldNumber(high) + ".";
+std::string NumberRangeMessage(double low, double high) {
+    return "Please enter a number between " + FormatFieldNumber(low) + " and " +
+           FormatFieldNumber(high) + ".";
 }
 
-std::string IntegerRangeMessage(std::int32_t low, std::int32_t high)
-{
-    return "Please enter an integer between " + std::to_string(low) + " and " + std::to_string(high) + ".";
+std::string IntegerRangeMessage(std::int32_t low, std::int32_t high) {
+    return "Please enter an integer between " + std::to_string(low) + " and " +
+           std::to_string(high) + ".";
 }
 
-FieldCheck CheckVolumeAdjustField(const std::string& text)
-{
+FieldCheck CheckVolumeAdjustField(const std::string& text) {
     FieldCheck check;
     const std::optional<double> value = ReadFieldNumber(text);
     if (!value) {
@@ -81,8 +79,7 @@ FieldCheck CheckVolumeAdjustField(const std::string& text)
     return check;
 }
 
-FieldCheck CheckDurationField(const std::string& text)
-{
+FieldCheck CheckDurationField(const std::string& text) {
     // A number first, as the volume adjustment; then the range.
     FieldCheck check = CheckVolumeAdjustField(text);
     if (check.ok && !(check.number >= kMinDuration && check.number <= kMaxDuration)) {
@@ -92,8 +89,7 @@ FieldCheck CheckDurationField(const std::string& text)
     return check;
 }
 
-FieldCheck CheckHarmonicNField(const std::string& text)
-{
+FieldCheck CheckHarmonicNField(const std::string& text) {
     FieldCheck check;
     const std::optional<std::int32_t> value = ReadFieldInteger(text);
     if (!value) {

@@ -12,37 +12,35 @@
 #include <system_error>
 #include <thread>
 
-#include "sources/SampleSources.h"
-#include "render/VoiceRenderer.h"
+#include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
-#include "files/SafeFile.h"
+#include "render/VoiceRenderer.h"
+#include "sources/SampleSources.h"
 #include "wave/RiffWaveFile.h"
 
 namespace brimsol {
 
 namespace {
 
-static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate, "output files hold the rendered rate");
+static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
+              "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
 
-bool IsCancelled(const MakeWaveProgress& progress)
-{
+bool IsCancelled(const MakeWaveProgress& progress) {
     return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
 }
 
 // Why a named source gave no samples.
-std::string NoSamplesReason(const WaveError& problem)
-{
+std::string NoSamplesReason(const WaveError& problem) {
     if (problem.kind == WaveErrorKind::None) return "the file holds no samples";
     std::string reason = problem.Describe();
     return reason.empty() ? std::string("the file holds no samples") : reason;
 }
 
 // The settings' own check, with the messages of the dialog's fields.
-bool CheckSettings(const MakeWaveSettings& settings, std::string& message)
-{
+bool CheckSettings(const MakeWaveSettings& settings, std::string& message) {
     if (!(settings.duration >= kMinDuration && settings.duration <= kMaxDuration)) {
         message = NumberRangeMessage(kMinDuration, kMaxDuration);
         return false;
@@ -67,8 +65,7 @@ struct RowSources {
 };
 
 void LoadNamedSource(const ToneTable& table, int row, int column, SampleSource& source,
-                     std::vector<SourceWarning>& warnings)
-{
+                     std::vector<SourceWarning>& warnings) {
     const std::string& name = table.CellText(row, column);
     WaveError problem;
     source = LoadSampleSource(name, &problem);
@@ -83,13 +80,10 @@ void LoadNamedSource(const ToneTable& table, int row, int column, SampleSource& 
 class VoiceJob {
 public:
     VoiceJob(MixBuffer& mix, const VoiceParams& voice, const MakeWaveProgress& progress)
-        : m_mix(mix), m_voice(voice), m_progress(progress)
-    {
-    }
+            : m_mix(mix), m_voice(voice), m_progress(progress) {}
 
     template <class Report>
-    bool Run(Report&& report)
-    {
+    bool Run(Report&& report) {
         const std::uint32_t end = m_mix.sampleCount;
         const std::uint32_t split = end / 2;
         VoiceRenderer first(m_mix, m_voice);
@@ -101,8 +95,7 @@ public:
         struct JoinOnExit {
             std::thread& thread;
             std::atomic<bool>& stop;
-            ~JoinOnExit()
-            {
+            ~JoinOnExit() {
                 if (thread.joinable()) {
                     stop.store(true);
                     thread.join();
@@ -121,7 +114,8 @@ public:
                 m_stop.store(true);
                 break;
             }
-            const std::uint32_t blockEnd = std::min<std::uint32_t>(split, first.Position() + kBlockSamples);
+            const std::uint32_t blockEnd =
+                std::min<std::uint32_t>(split, first.Position() + kBlockSamples);
             const std::uint32_t before = first.Position();
             first.RenderTo(blockEnd);
             m_done.fetch_add(blockEnd - before);
@@ -137,15 +131,15 @@ public:
     }
 
 private:
-    void RenderHalf(VoiceRenderer& renderer, std::uint32_t end)
-    {
+    void RenderHalf(VoiceRenderer& renderer, std::uint32_t end) {
         try {
             while (renderer.Position() < end) {
                 if (m_stop.load() || IsCancelled(m_progress)) {
                     m_stop.store(true);
                     return;
                 }
-                const std::uint32_t blockEnd = std::min<std::uint32_t>(end, renderer.Position() + kBlockSamples);
+                const std::uint32_t blockEnd =
+                    std::min<std::uint32_t>(end, renderer.Position() + kBlockSamples);
                 const std::uint32_t before = renderer.Position();
                 renderer.RenderTo(blockEnd);
                 m_done.fetch_add(blockEnd - before);
@@ -164,16 +158,14 @@ private:
     std::exception_ptr m_failure;
 };
 
-MakeWaveResult Failed(std::string message, MakeWaveResult result = {})
-{
+MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {
     result.status = MakeWaveResult::Status::Failed;
     result.message = std::move(message);
     return result;
 }
 
-MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, const std::string& outputPath,
-                   const MakeWaveProgress& progress)
-{
+MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
+                   const std::string& outputPath, const MakeWaveProgress& progress) {
     MakeWaveResult result;
     std::string message;
     if (!CheckSettings(settings, message)) return Failed(message);
@@ -184,7 +176,8 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, con
     SafeFileReplacement replacement(outputPath);
     if (!replacement.Create(message)) return Failed(CannotWriteMessage(outputPath, message));
     CRiffWaveFile wave;
-    if (!Succeeded(wave.OpenWave(replacement.TemporaryPath().c_str(), &kOutputWaveFormat, kWaveModeWrite))) {
+    if (!Succeeded(wave.OpenWave(replacement.TemporaryPath().c_str(), &kOutputWaveFormat,
+                                 kWaveModeWrite))) {
         return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()));
     }
 
@@ -192,13 +185,17 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, con
     result.sampleCount = sampleCount;
     std::vector<std::int16_t> samples(sampleCount, 0);
     MixBuffer mix{samples.data(), sampleCount};
-    std::vector<double> phases(kHarmonicCount), frequencies(kHarmonicCount), amplitudes(kHarmonicCount);
+    std::vector<double> phases(kHarmonicCount), frequencies(kHarmonicCount),
+        amplitudes(kHarmonicCount);
 
     const int last = FindLastUsedRow(table);
-    const std::uint64_t totalWork = static_cast<std::uint64_t>(std::max(last, 1)) * std::max<std::uint32_t>(sampleCount, 1);
+    const std::uint64_t totalWork =
+        static_cast<std::uint64_t>(std::max(last, 1)) * std::max<std::uint32_t>(sampleCount, 1);
     std::uint64_t rowsDone = 0;
     const auto report = [&](std::uint64_t doneInRow) {
-        if (progress.report) progress.report(static_cast<double>(rowsDone + doneInRow) / static_cast<double>(totalWork));
+        if (progress.report)
+            progress.report(static_cast<double>(rowsDone + doneInRow) /
+                            static_cast<double>(totalWork));
     };
     if (progress.report) progress.report(0.0);
 
@@ -215,7 +212,8 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, con
         }
         LoadNamedSource(table, row, kColAmModulation, sources.amplitudeModulation, result.warnings);
         LoadNamedSource(table, row, kColFmModulation, sources.frequencyModulation, result.warnings);
-        FillRowParameters(table, row, settings.harmonicN, frequencies.data(), amplitudes.data(), phases.data());
+        FillRowParameters(table, row, settings.harmonicN, frequencies.data(), amplitudes.data(),
+                          phases.data());
 
         VoiceParams voice;
         voice.harmonicCount = kHarmonicCount;
@@ -249,16 +247,19 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, con
     }
     const std::uint32_t length = 2 * sampleCount;
     std::uint32_t written = 0;
-    const HRESULT writeResult =
-        wave.WriteDataBytes(length, reinterpret_cast<const std::uint8_t*>(samples.data()), &written);
+    const HRESULT writeResult = wave.WriteDataBytes(
+        length, reinterpret_cast<const std::uint8_t*>(samples.data()), &written);
     if (!Succeeded(writeResult) || written != length) {
-        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()), std::move(result));
+        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()),
+                      std::move(result));
     }
     std::vector<std::int16_t>().swap(samples);
     if (!Succeeded(wave.CloseWave())) {
-        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()), std::move(result));
+        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()),
+                      std::move(result));
     }
-    if (!replacement.Commit(message)) return Failed(CannotWriteMessage(outputPath, message), std::move(result));
+    if (!replacement.Commit(message))
+        return Failed(CannotWriteMessage(outputPath, message), std::move(result));
     if (progress.report) progress.report(1.0);
     result.status = MakeWaveResult::Status::Written;
     return result;
@@ -266,8 +267,7 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings, con
 
 }  // namespace
 
-std::uint32_t SampleCountForDuration(double duration)
-{
+std::uint32_t SampleCountForDuration(double duration) {
     const double count = duration * static_cast<double>(kSampleRate) + 0.5;
     // Only the admitted durations (0.001 to 1000) reach the job; anything else is clamped
     // rather than converted out of range.
@@ -277,8 +277,7 @@ std::uint32_t SampleCountForDuration(double duration)
 }
 
 MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& settings,
-                            const std::string& outputPath, const MakeWaveProgress& progress)
-{
+                            const std::string& outputPath, const MakeWaveProgress& progress) {
     try {
         return Run(table, settings, outputPath, progress);
     } catch (const std::bad_alloc&) {

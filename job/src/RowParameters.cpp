@@ -4,9 +4,8 @@
 
 namespace brimsol {
 
-void FillRowParameters(const ToneTable& table, int row, std::int32_t harmonicN,
-                       double* frequencies, double* amplitudes, double* phases)
-{
+void FillRowParameters(const ToneTable& table, int row, std::int32_t harmonicN, double* frequencies,
+                       double* amplitudes, double* phases) {
     // Reading order: main frequency, main volume, then each harmonic's amplitude and
     // frequency, then the phases.
     frequencies[0] = NumberFromText(table.CellText(row, kColMainFrequency));

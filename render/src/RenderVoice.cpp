@@ -72,8 +72,8 @@ void MixInto(std::int16_t& sample, double contribution, double volumeAdjust) {
 
 void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
     if (voice.harmonicCount <= 0 || mix.sampleCount == 0 || mix.samples == nullptr) return;
-    const SampleSource* shape = voice.shape != nullptr && voice.shape->IsPresent() ? voice.shape
-                                                                                  : nullptr;
+    const SampleSource* shape =
+        voice.shape != nullptr && voice.shape->IsPresent() ? voice.shape : nullptr;
     const SampleSource* am = Usable(voice.amplitudeModulation);
     const double length = static_cast<double>(mix.sampleCount);
 
@@ -83,8 +83,8 @@ void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
 
         const double basePeriod = static_cast<double>(kSampleRate) / voice.frequencies[k];
         // Frequency modulation of an infinite period (a 0 Hz partial) is ignored.
-        const SampleSource* fm = std::isinf(basePeriod) ? nullptr
-                                                        : Usable(voice.frequencyModulation);
+        const SampleSource* fm =
+            std::isinf(basePeriod) ? nullptr : Usable(voice.frequencyModulation);
         double period = basePeriod;
         double cycleStart = 0.0;
 

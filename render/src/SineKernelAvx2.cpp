@@ -3,8 +3,8 @@
 // called only when the processor has AVX2.
 #include <sleef.h>
 
-#include "render/SineKernels.h"
 #include "SineMix.h"  // constants only: its functions are for plain builds
+#include "render/SineKernels.h"
 
 namespace brimsol {
 
@@ -42,31 +42,38 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
         const __m256d s = _mm256_loadu_pd(b.sines + k);
         const __m256d a = b.amplitudes != nullptr ? _mm256_loadu_pd(b.amplitudes + k) : amplitude;
         const __m256d m = _mm256_loadu_pd(b.mix + k);
-        const __m256d t = _mm256_add_pd(_mm256_add_pd(m, half), _mm256_mul_pd(_mm256_mul_pd(s, a), volume));
+        const __m256d t =
+            _mm256_add_pd(_mm256_add_pd(m, half), _mm256_mul_pd(_mm256_mul_pd(s, a), volume));
 
         const __m256d scale = _mm256_add_pd(_mm256_andnot_pd(signBit, _mm256_mul_pd(a, volume)),
                                             _mm256_andnot_pd(signBit, t));
         const __m256d margin = _mm256_add_pd(absoluteMargin, _mm256_mul_pd(relativeMargin, scale));
-        const __m256d fraction = _mm256_sub_pd(t, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __m256d fraction =
+            _mm256_sub_pd(t, _mm256_round_pd(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
         const __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(signBit, t), infinity, _CMP_LT_OQ);
-        const __m256d beyond = _mm256_or_pd(_mm256_cmp_pd(t, _mm256_add_pd(top, margin), _CMP_GT_OQ),
-                                            _mm256_cmp_pd(t, _mm256_sub_pd(bottom, margin), _CMP_LT_OQ));
+        const __m256d beyond =
+            _mm256_or_pd(_mm256_cmp_pd(t, _mm256_add_pd(top, margin), _CMP_GT_OQ),
+                         _mm256_cmp_pd(t, _mm256_sub_pd(bottom, margin), _CMP_LT_OQ));
         const __m256d awayFromWhole =
             _mm256_and_pd(_mm256_cmp_pd(fraction, margin, _CMP_GT_OQ),
                           _mm256_cmp_pd(fraction, _mm256_sub_pd(one, margin), _CMP_LT_OQ));
         const __m256d moderate = _mm256_cmp_pd(
             _mm256_andnot_pd(signBit, _mm256_loadu_pd(b.arguments + k)), maxArgument, _CMP_LE_OQ);
-        const __m256d safe = _mm256_and_pd(_mm256_and_pd(finite, moderate), _mm256_or_pd(beyond, awayFromWhole));
+        const __m256d safe =
+            _mm256_and_pd(_mm256_and_pd(finite, moderate), _mm256_or_pd(beyond, awayFromWhole));
 
         __m256d contributes = _mm256_castsi256_pd(inBlock);
         if (b.periods != nullptr) {
-            contributes = _mm256_and_pd(contributes, _mm256_cmp_pd(_mm256_loadu_pd(b.periods + k), zero, _CMP_GT_OQ));
+            contributes = _mm256_and_pd(
+                contributes, _mm256_cmp_pd(_mm256_loadu_pd(b.periods + k), zero, _CMP_GT_OQ));
         }
         const __m256d rounded = _mm256_round_pd(_mm256_max_pd(_mm256_min_pd(t, top), bottom),
                                                 _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        _mm256_maskstore_pd(b.mix + k, _mm256_castpd_si256(_mm256_and_pd(contributes, safe)), rounded);
+        _mm256_maskstore_pd(b.mix + k, _mm256_castpd_si256(_mm256_and_pd(contributes, safe)),
+                            rounded);
 
-        unsigned redo = static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(safe, contributes)));
+        unsigned redo =
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(safe, contributes)));
         while (redo != 0) {
             const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
             b.retry[retries++] = static_cast<std::uint32_t>(k + lane);

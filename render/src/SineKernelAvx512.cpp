@@ -6,8 +6,8 @@
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "render/SineKernels.h"
 #include "SineMix.h"
+#include "render/SineKernels.h"
 
 namespace brimsol {
 
@@ -58,8 +58,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
                                                         _mm512_abs_pd(t))));
         const __m512d fraction = _mm512_sub_pd(t, _mm512_roundscale_pd(t, kFloor));
         const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(t), infinity, _CMP_LT_OQ);
-        const __mmask8 aboveTop =
-            _mm512_cmp_pd_mask(t, _mm512_add_pd(top, margin), _CMP_GT_OQ);
+        const __mmask8 aboveTop = _mm512_cmp_pd_mask(t, _mm512_add_pd(top, margin), _CMP_GT_OQ);
         const __mmask8 belowBottom =
             _mm512_cmp_pd_mask(t, _mm512_sub_pd(bottom, margin), _CMP_LT_OQ);
         const __mmask8 awayFromWhole =
@@ -103,7 +102,6 @@ void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, do
     }
 }
 
-
 // A shaped partial with the reference arithmetic in vectors: every operation is one IEEE
 // operation per lane, the index guards are the reference's comparisons, and the shape
 // samples are gathered only for lanes that take one.
@@ -129,15 +127,18 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
 
         __m512d v = zero;
         if (b.shapeCount > 0) {
-            const __m512d position = _mm512_mul_pd(_mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y), n);
+            const __m512d position =
+                _mm512_mul_pd(_mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y), n);
             const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
             const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
             contributes &= pastEnd | inside;
-            __m512d index = _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
+            __m512d index =
+                _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
             index = _mm512_mask_blend_pd(contributes, zero, index);
             const __m256i j = _mm512_cvttpd_epi32(index);
             const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
-            const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
+            const __m512d a =
+                b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
             const __m512d scaled = _mm512_div_pd(_mm512_mul_pd(a, s), peak);
             contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
             v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);

@@ -12,7 +12,7 @@ std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
 void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                        double cycleStart);
 void ShapeBlockAvx512(const ShapeBlock& block);
-std::size_t SineBlockAvx2(const SineBlock& block);    // SineKernelAvx2.cpp
+std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 #endif
 
 namespace {
@@ -31,7 +31,8 @@ std::size_t SineBlockPlain(const SineBlock& b) {
 
 void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                       double cycleStart) {
-    for (std::uint32_t k = from; k < to; ++k) offsets[k] = (base + static_cast<double>(k)) - cycleStart;
+    for (std::uint32_t k = from; k < to; ++k)
+        offsets[k] = (base + static_cast<double>(k)) - cycleStart;
 }
 
 void ShapeBlockPlain(const ShapeBlock& b) {
@@ -72,8 +73,10 @@ std::vector<SineKernel> AvailableSineKernels() {
     std::vector<SineKernel> kernels;
 #if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
-    if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512});
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain});
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512});
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain});
 #endif
     kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain});
     return kernels;

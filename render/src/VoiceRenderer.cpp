@@ -38,10 +38,10 @@ double NextAdvance(double cycleStart, double period, double lo, double hi) {
 }  // namespace
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
-    : VoiceRenderer(mix, voice, FastestSineKernel()) {}
+        : VoiceRenderer(mix, voice, FastestSineKernel()) {}
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel)
-    : m_mix(mix), m_voice(voice), m_kernel(kernel) {
+        : m_mix(mix), m_voice(voice), m_kernel(kernel) {
     if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
     m_amplitudeModulation = Usable(voice.amplitudeModulation);
     m_frequencyModulation = Usable(voice.frequencyModulation);
@@ -66,14 +66,16 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         m_retry.assign(kPaddedBlock, 0);
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
         if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
-            m_shapeSamples.assign(m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+            m_shapeSamples.assign(m_shape->samples.get(),
+                                  m_shape->samples.get() + m_shape->sampleCount);
         }
     }
 }
 
 double VoiceRenderer::ModulationFactor(const SampleSource& source, std::uint32_t index) const {
     const double n = static_cast<double>(source.sampleCount);
-    const double position = (static_cast<double>(index) / static_cast<double>(m_mix.sampleCount)) * n;
+    const double position =
+        (static_cast<double>(index) / static_cast<double>(m_mix.sampleCount)) * n;
     const std::int32_t j =
         position >= n ? source.sampleCount - 1 : static_cast<std::int32_t>(position);
     return static_cast<double>(source.samples[j]) / kFullScale;
@@ -221,7 +223,8 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
             FillOffsets(state, begin, count);
             if (m_amplitudeModulation != nullptr) {
                 const double a0 = state.amplitude;
-                for (std::uint32_t k = 0; k < count; ++k) m_amplitudes[k] = a0 + m_amFactors[k] * a0;
+                for (std::uint32_t k = 0; k < count; ++k)
+                    m_amplitudes[k] = a0 + m_amFactors[k] * a0;
             }
             if (m_shape != nullptr) {
                 RenderShapedPartial(state, count);

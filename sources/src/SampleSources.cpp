@@ -37,7 +37,8 @@ SampleSource LoadSampleSource(const std::string& name, WaveError* problem) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t low = bytes[2 * i];
         const std::uint8_t high = bytes[2 * i + 1];
-        source.samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        source.samples[i] =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
     }
     source.sampleCount = static_cast<std::int32_t>(count);
 
@@ -45,8 +46,8 @@ SampleSource LoadSampleSource(const std::string& name, WaveError* problem) {
         if (reason.kind == WaveErrorKind::None) {
             // The file read fine; its data chunk holds no whole sample.
             reason.kind = WaveErrorKind::NoSamples;
-            reason.message = byteCount == 0 ? "the data chunk is empty"
-                                            : "the data chunk holds a single byte";
+            reason.message =
+                byteCount == 0 ? "the data chunk is empty" : "the data chunk holds a single byte";
         }
         *problem = reason;
     }

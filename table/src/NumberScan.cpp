@@ -1,28 +1,28 @@
 #include "table/NumberScan.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace brimsol {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // One "C" locale for the life of the process; newlocale is thread-safe and this is built
 // once on first use.
-locale_t CLocale()
-{
+locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
 }
 
 }  // namespace
 
-PlainPrefix ScanPlainPrefix(std::string_view text)
-{
+PlainPrefix ScanPlainPrefix(std::string_view text) {
     PlainPrefix result;
     bool seenPoint = false;
     for (char c : text) {
@@ -38,8 +38,7 @@ PlainPrefix ScanPlainPrefix(std::string_view text)
     return result;
 }
 
-std::size_t ScanDecimalPrefix(std::string_view text)
-{
+std::size_t ScanDecimalPrefix(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     const PlainPrefix mantissa = ScanPlainPrefix(text.substr(i));
@@ -55,8 +54,7 @@ std::size_t ScanDecimalPrefix(std::string_view text)
     return i;
 }
 
-std::size_t CountLeadingSpace(std::string_view text)
-{
+std::size_t CountLeadingSpace(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                                text[i] == '\v' || text[i] == '\f' || text[i] == '\r')) {
@@ -65,8 +63,7 @@ std::size_t CountLeadingSpace(std::string_view text)
     return i;
 }
 
-double DecimalToDouble(std::string_view digits)
-{
+double DecimalToDouble(std::string_view digits) {
     if (digits.empty()) return 0.0;
     const std::string copy(digits);  // strtod_l needs a terminated string
     const locale_t locale = CLocale();

@@ -16,36 +16,37 @@ constexpr int kHarmonicAndPhaseWidth = 65;
 
 // Limits of the cell check, compared in double precision.
 constexpr double kMinMainFrequency = 0.00001;
-constexpr double kMaxMainFrequency = 50000.0;  // exclusive
-constexpr double kMaxAmplitude = 32767.0;      // exclusive
+constexpr double kMaxMainFrequency = 50000.0;    // exclusive
+constexpr double kMaxAmplitude = 32767.0;        // exclusive
 constexpr double kMaxPhase = 6.283185307179586;  // 2 pi as a double, inclusive
 
 const std::string kEmptyText;
 
-std::array<std::string, kColumnCount> MakeHeaders()
-{
+std::array<std::string, kColumnCount> MakeHeaders() {
     std::array<std::string, kColumnCount> headers;
     headers[kColWaveFile] = "Wave file name";
     headers[kColMainVolume] = "Main Volume";
     headers[kColAmModulation] = "AM modulation";
     headers[kColFmModulation] = "FM modulation";
     headers[kColMainFrequency] = "Main Frequency";
-    for (int k = 2; k <= kHarmonicCount; ++k) headers[HarmonicColumn(k)] = "harmonic " + std::to_string(k);
-    for (int k = 1; k <= kHarmonicCount; ++k) headers[PhaseColumn(k)] = "phase " + std::to_string(k);
+    for (int k = 2; k <= kHarmonicCount; ++k)
+        headers[HarmonicColumn(k)] = "harmonic " + std::to_string(k);
+    for (int k = 1; k <= kHarmonicCount; ++k)
+        headers[PhaseColumn(k)] = "phase " + std::to_string(k);
     return headers;
 }
 
-const std::array<std::string, kColumnCount>& Headers()
-{
+const std::array<std::string, kColumnCount>& Headers() {
     static const std::array<std::string, kColumnCount> headers = MakeHeaders();
     return headers;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // True when `text` equals the lower-case `word`, ASCII letters compared without case.
-bool EqualsIgnoringCase(std::string_view text, std::string_view word)
-{
+bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (AsciiLower(text[i]) != word[i]) return false;
@@ -53,21 +54,18 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word)
     return true;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view word)
-{
+bool StartsWithIgnoringCase(std::string_view text, std::string_view word) {
     return text.size() >= word.size() && EqualsIgnoringCase(text.substr(0, word.size()), word);
 }
 
 // The value of a plain-number cell: its longest leading digits-and-one-point part.
-double PlainValue(const std::string& text)
-{
+double PlainValue(const std::string& text) {
     const PlainPrefix prefix = ScanPlainPrefix(text);
     if (!prefix.hasDigit) return 0.0;
     return DecimalToDouble(std::string_view(text).substr(0, prefix.length));
 }
 
-bool IsFileNameAcceptable(const std::string& text)
-{
+bool IsFileNameAcceptable(const std::string& text) {
     if (EqualsIgnoringCase(text, "blank") || EqualsIgnoringCase(text, "sine.wav")) return true;
     if (text.empty() || text.find('\0') != std::string::npos) return false;
     std::error_code error;
@@ -76,61 +74,52 @@ bool IsFileNameAcceptable(const std::string& text)
 
 }  // namespace
 
-int ColumnWidth(int column)
-{
+int ColumnWidth(int column) {
     if (column == kColWaveFile) return kWaveFileWidth;
     if (column == kColMainFrequency) return kMainFrequencyWidth;
     if (column >= kColFirstHarmonic && column < kColumnCount) return kHarmonicAndPhaseWidth;
     return 0;
 }
 
-bool IsPlainNumber(const std::string& text)
-{
+bool IsPlainNumber(const std::string& text) {
     return text.find_first_not_of("0123456789.") == std::string::npos;
 }
 
-ToneTable::ToneTable()
-{
+ToneTable::ToneTable() {
     m_rows.resize(3);
     m_rows[0] = Headers();
     m_rows[1][kColWaveFile] = "sine.wav";
     m_rows[2][kColWaveFile] = "blank";
 }
 
-void ToneTable::SetRowCount(int count)
-{
+void ToneTable::SetRowCount(int count) {
     if (count < 1) count = 1;
     m_rows.resize(static_cast<std::size_t>(count));
 }
 
-const std::string& ToneTable::CellText(int row, int column) const
-{
+const std::string& ToneTable::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return kEmptyText;
     return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-void ToneTable::SetCellText(int row, int column, const std::string& text)
-{
+void ToneTable::SetCellText(int row, int column, const std::string& text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return;
     m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
 }
 
-const std::string& ToneTable::HeaderText(int column)
-{
+const std::string& ToneTable::HeaderText(int column) {
     if (column < 0 || column >= kColumnCount) return kEmptyText;
     return Headers()[static_cast<std::size_t>(column)];
 }
 
-bool ToneTable::OnSelectionChanged(int row)
-{
+bool ToneTable::OnSelectionChanged(int row) {
     if (row != RowCount() - 1) return false;
     m_rows.emplace_back();
     m_rows.back()[kColWaveFile] = "blank";
     return true;
 }
 
-bool ToneTable::IsCellAcceptable(int column, const std::string& text)
-{
+bool ToneTable::IsCellAcceptable(int column, const std::string& text) {
     if (column < 0 || column >= kColumnCount) return false;
     if (column == kColWaveFile || column == kColAmModulation || column == kColFmModulation) {
         return IsFileNameAcceptable(text);
@@ -138,26 +127,24 @@ bool ToneTable::IsCellAcceptable(int column, const std::string& text)
     if (!IsPlainNumber(text)) return false;
     const double v = PlainValue(text);
     if (column == kColMainFrequency) return v >= kMinMainFrequency && v < kMaxMainFrequency;
-    if (column == kColMainVolume || (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
+    if (column == kColMainVolume ||
+        (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
         return v >= 0.0 && v < kMaxAmplitude;
     }
     return v <= kMaxPhase;
 }
 
-int FindLastUsedRow(const ToneTable& table)
-{
+int FindLastUsedRow(const ToneTable& table) {
     int r = table.RowCount() - 1;
     while (r > 0 && EqualsIgnoringCase(table.CellText(r, kColWaveFile), "blank")) --r;
     return r;
 }
 
-bool IsSineShapeName(const std::string& name)
-{
+bool IsSineShapeName(const std::string& name) {
     return StartsWithIgnoringCase(name, "sine.wav") || StartsWithIgnoringCase(name, "kludge");
 }
 
-double NumberFromText(const std::string& text)
-{
+double NumberFromText(const std::string& text) {
     const std::string_view view = std::string_view(text).substr(CountLeadingSpace(text));
     const std::size_t length = ScanDecimalPrefix(view);
     if (length == 0) return 0.0;

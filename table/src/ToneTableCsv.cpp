@@ -31,8 +31,7 @@ public:
 
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
-    bool Next(Record& record, std::string& error)
-    {
+    bool Next(Record& record, std::string& error) {
         record.fields.clear();
         record.line = m_line;
         std::string field;
@@ -45,11 +44,13 @@ public:
                        !IsCrLf(m_pos)) {
                     const char c = m_text[m_pos];
                     if (c == '"') {
-                        error = At(record.line) + "a quote inside a field that does not begin with one";
+                        error =
+                            At(record.line) + "a quote inside a field that does not begin with one";
                         return false;
                     }
                     if (c == '\r') {
-                        error = At(record.line) + "a carriage return that is not followed by a line feed";
+                        error = At(record.line) +
+                                "a carriage return that is not followed by a line feed";
                         return false;
                     }
                     field.push_back(c);
@@ -73,15 +74,13 @@ public:
     }
 
 private:
-    bool IsCrLf(std::size_t pos) const
-    {
+    bool IsCrLf(std::size_t pos) const {
         return pos + 1 < m_text.size() && m_text[pos] == '\r' && m_text[pos + 1] == '\n';
     }
 
     static std::string At(int line) { return std::to_string(line) + ": "; }
 
-    bool ReadQuoted(std::string& field, int recordLine, std::string& error)
-    {
+    bool ReadQuoted(std::string& field, int recordLine, std::string& error) {
         ++m_pos;  // the opening quote
         for (;;) {
             if (m_pos >= m_text.size()) {
@@ -107,8 +106,7 @@ private:
     int m_line = 1;
 };
 
-std::string Quoted(const std::string& text)
-{
+std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"') out.push_back('"');
@@ -118,8 +116,7 @@ std::string Quoted(const std::string& text)
     return out;
 }
 
-bool NeedsQuotes(const std::string& cell)
-{
+bool NeedsQuotes(const std::string& cell) {
     if (cell.find_first_of(",\"\r\n") != std::string::npos) return true;
     if (cell.empty()) return false;
     const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
@@ -127,13 +124,14 @@ bool NeedsQuotes(const std::string& cell)
 }
 
 // Why a cell fails its column's check, for the error message.
-std::string ExpectedFor(int column)
-{
+std::string ExpectedFor(int column) {
     if (column == kColWaveFile || column == kColAmModulation || column == kColFmModulation) {
         return "\"blank\", \"sine.wav\" or the name of an existing file";
     }
-    if (column == kColMainFrequency) return "digits with at most one point, from 0.00001 to below 50000";
-    if (column == kColMainVolume || (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
+    if (column == kColMainFrequency)
+        return "digits with at most one point, from 0.00001 to below 50000";
+    if (column == kColMainVolume ||
+        (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
         return "digits with at most one point, from 0 to below 32767";
     }
     return "digits with at most one point, from 0 to 6.283185307179586";
@@ -141,8 +139,7 @@ std::string ExpectedFor(int column)
 
 }  // namespace
 
-CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName)
-{
+CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName) {
     CsvReadResult result;
     std::string_view body(text);
     if (body.substr(0, 3) == kByteOrderMark) body.remove_prefix(3);
@@ -161,14 +158,16 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     const std::size_t columns = record.fields.size();
     if (columns > static_cast<std::size_t>(kColumnCount)) {
         result.error = fileName + ":" + std::to_string(record.line) + ": the header has " +
-                       std::to_string(columns) + " columns; a table has at most " + std::to_string(kColumnCount);
+                       std::to_string(columns) + " columns; a table has at most " +
+                       std::to_string(kColumnCount);
         return result;
     }
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& expected = ToneTable::HeaderText(static_cast<int>(c));
         if (record.fields[c] != expected) {
-            result.error = fileName + ":" + std::to_string(record.line) + ": header column " + std::to_string(c + 1) +
-                           " is \"" + record.fields[c] + "\"; expected \"" + expected + "\"";
+            result.error = fileName + ":" + std::to_string(record.line) + ": header column " +
+                           std::to_string(c + 1) + " is \"" + record.fields[c] + "\"; expected \"" +
+                           expected + "\"";
             return result;
         }
     }
@@ -182,10 +181,12 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
             return result;
         }
         ++row;
-        const std::string at = fileName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
+        const std::string at =
+            fileName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
         if (record.fields.size() > columns) {
-            result.error = at + " has " + std::to_string(record.fields.size()) + " cells, more than the " +
-                           std::to_string(columns) + " columns of the header";
+            result.error = at + " has " + std::to_string(record.fields.size()) +
+                           " cells, more than the " + std::to_string(columns) +
+                           " columns of the header";
             return result;
         }
         table.SetRowCount(row + 1);
@@ -193,8 +194,8 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
             const std::string& cell = record.fields[c];
             const int column = static_cast<int>(c);
             if (!cell.empty() && !ToneTable::IsCellAcceptable(column, cell)) {
-                result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" + cell +
-                               "\" is not accepted (expected " + ExpectedFor(column) + ")";
+                result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
+                               cell + "\" is not accepted (expected " + ExpectedFor(column) + ")";
                 return result;
             }
             table.SetCellText(row, column, cell);
@@ -205,8 +206,7 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     return result;
 }
 
-CsvReadResult ReadToneTableCsv(const std::string& path)
-{
+CsvReadResult ReadToneTableCsv(const std::string& path) {
     CsvReadResult result;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -227,8 +227,7 @@ CsvReadResult ReadToneTableCsv(const std::string& path)
     return ParseToneTableCsv(contents.str(), path);
 }
 
-std::string FormatToneTableCsv(const ToneTable& table)
-{
+std::string FormatToneTableCsv(const ToneTable& table) {
     std::string out;
     for (int row = 0; row < table.RowCount(); ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
@@ -241,8 +240,7 @@ std::string FormatToneTableCsv(const ToneTable& table)
     return out;
 }
 
-bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error)
-{
+bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error) {
     SafeFileReplacement replacement(path);
     std::string reason;
     if (!replacement.Create(reason)) {

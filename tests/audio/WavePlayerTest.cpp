@@ -29,7 +29,9 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     PutU16(out, v & 0xFFFF);
     PutU16(out, v >> 16);
 }
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 /// A canonical 44-byte-header PCM wave file holding `data`.
 std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, std::uint16_t channels,
@@ -65,7 +67,8 @@ std::vector<std::uint8_t> ToneBytes(std::uint32_t sampleCount) {
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
@@ -77,8 +80,8 @@ class WavePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("brimsol-player-" + std::string(info->name()) + "-" +
-                                             std::to_string(::getpid()));
+        m_dir = fs::temp_directory_path() /
+                ("brimsol-player-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         m_deviceOutput = m_dir / "device.raw";
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -108,7 +111,8 @@ TEST_F(WavePlayerTest, TheDeviceReceivesTheFilesSamplesBetweenSilences) {
     const auto firstSound =
         std::find_if(device.begin(), device.end(), [](std::uint8_t b) { return b != 0; });
     ASSERT_NE(firstSound, device.end());
-    const std::size_t start = static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
+    const std::size_t start =
+        static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
     constexpr std::size_t kDeviceBufferBytes = 4096 * 2;
     EXPECT_EQ(start % kDeviceBufferBytes, 0u) << start;
     ASSERT_GE(device.size() - start, samples.size());
@@ -135,7 +139,8 @@ TEST_F(WavePlayerTest, ANewPlaybackReplacesTheRunningOneAndStopEndsIt) {
     const auto firstSound =
         std::find_if(device.begin(), device.end(), [](std::uint8_t b) { return b != 0; });
     if (firstSound == device.end()) return;  // stopped before any sound was handed over
-    const std::size_t start = static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
+    const std::size_t start =
+        static_cast<std::size_t>(firstSound - device.begin()) & ~std::size_t{1};
     const std::size_t n = std::min(device.size() - start, second.size());
     EXPECT_TRUE(std::equal(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(n),
                            device.begin() + static_cast<std::ptrdiff_t>(start)));
@@ -147,7 +152,9 @@ struct RefusedFile {
     const char* reason;
 };
 
-void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WavePlayerRefusal : public WavePlayerTest,
                           public ::testing::WithParamInterface<RefusedFile> {};

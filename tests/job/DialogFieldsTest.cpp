@@ -18,8 +18,7 @@ struct FieldCase {
     std::string message;  // when !ok
 };
 
-TEST(DurationField, ReadsTheLeadingNumberAndChecksTheRange)
-{
+TEST(DurationField, ReadsTheLeadingNumberAndChecksTheRange) {
     const FieldCase cases[] = {
         {"1", true, 1.0, ""},
         {"0.001", true, 0.001, ""},
@@ -51,8 +50,7 @@ TEST(DurationField, ReadsTheLeadingNumberAndChecksTheRange)
     }
 }
 
-TEST(HarmonicNField, ReadsTheLeadingIntegerAndChecksTheRange)
-{
+TEST(HarmonicNField, ReadsTheLeadingIntegerAndChecksTheRange) {
     const FieldCase cases[] = {
         {"1", true, 1, ""},
         {"100", true, 100, ""},
@@ -82,12 +80,17 @@ TEST(HarmonicNField, ReadsTheLeadingIntegerAndChecksTheRange)
     }
 }
 
-TEST(VolumeAdjustField, TakesAnyNumberNegativeAndZeroIncluded)
-{
+TEST(VolumeAdjustField, TakesAnyNumberNegativeAndZeroIncluded) {
     const FieldCase cases[] = {
-        {"1", true, 1.0, ""},     {"0", true, 0.0, ""},       {"-1", true, -1.0, ""},
-        {"-.5", true, -0.5, ""},  {"1e6", true, 1e6, ""},     {"2.5x", true, 2.5, ""},
-        {"", false, 0, kMsgEnterNumber}, {"abc", false, 0, kMsgEnterNumber}, {"--1", false, 0, kMsgEnterNumber},
+        {"1", true, 1.0, ""},
+        {"0", true, 0.0, ""},
+        {"-1", true, -1.0, ""},
+        {"-.5", true, -0.5, ""},
+        {"1e6", true, 1e6, ""},
+        {"2.5x", true, 2.5, ""},
+        {"", false, 0, kMsgEnterNumber},
+        {"abc", false, 0, kMsgEnterNumber},
+        {"--1", false, 0, kMsgEnterNumber},
     };
     for (const FieldCase& c : cases) {
         const FieldCheck check = CheckVolumeAdjustField(c.text);
@@ -99,8 +102,7 @@ TEST(VolumeAdjustField, TakesAnyNumberNegativeAndZeroIncluded)
     }
 }
 
-TEST(FieldMessages, RangeMessagesShowTheLimitsAsTheFieldsShowNumbers)
-{
+TEST(FieldMessages, RangeMessagesShowTheLimitsAsTheFieldsShowNumbers) {
     EXPECT_EQ(NumberRangeMessage(0.001, 1000), kDurationRange);
     EXPECT_EQ(IntegerRangeMessage(1, 100), kHarmonicRange);
     EXPECT_EQ(FormatFieldNumber(1.0), "1");
@@ -112,8 +114,7 @@ TEST(FieldMessages, RangeMessagesShowTheLimitsAsTheFieldsShowNumbers)
     EXPECT_EQ(FormatFieldNumber(-0.5), "-0.5");
 }
 
-TEST(FieldReading, DoesNotDependOnTheRegionalDecimalPoint)
-{
+TEST(FieldReading, DoesNotDependOnTheRegionalDecimalPoint) {
     // Where a locale with a decimal comma is installed, reading and showing still use '.'.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";

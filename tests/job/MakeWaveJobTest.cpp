@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "render/RenderVoice.h"
-#include "sources/SampleSources.h"
 #include "job/MakeWaveJob.h"
 #include "job/RowParameters.h"
+#include "render/RenderVoice.h"
+#include "sources/SampleSources.h"
 #include "support/TempFolder.h"
 #include "wave/RiffWaveFile.h"
 
@@ -22,8 +22,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 56;
 
 // Writes `samples` as a 96 kHz mono 16-bit wave file.
-void WriteWave(const std::string& path, const std::vector<std::int16_t>& samples)
-{
+void WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
     CRiffWaveFile file;
     ASSERT_TRUE(Succeeded(file.OpenWave(path.c_str(), &kOutputWaveFormat, kWaveModeWrite))) << path;
     std::vector<std::uint8_t> bytes;
@@ -40,8 +39,8 @@ void WriteWave(const std::string& path, const std::vector<std::int16_t>& samples
 
 // The command's steps written out plainly: RenderVoice on the whole buffer, row by row, then
 // one WriteDataBytes. The job's file must equal this one byte for byte.
-std::string ReferenceFile(const ToneTable& table, const MakeWaveSettings& settings, const std::string& path)
-{
+std::string ReferenceFile(const ToneTable& table, const MakeWaveSettings& settings,
+                          const std::string& path) {
     const std::uint32_t count = SampleCountForDuration(settings.duration);
     std::vector<std::int16_t> samples(count, 0);
     MixBuffer mix{samples.data(), count};
@@ -64,8 +63,7 @@ std::string ReferenceFile(const ToneTable& table, const MakeWaveSettings& settin
     return test::ReadWholeFile(path);
 }
 
-std::vector<std::int16_t> DataSamples(const std::string& file)
-{
+std::vector<std::int16_t> DataSamples(const std::string& file) {
     std::vector<std::int16_t> samples;
     for (std::size_t i = kHeaderBytes; i + 1 < file.size(); i += 2) {
         samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(file[i]) |
@@ -74,8 +72,7 @@ std::vector<std::int16_t> DataSamples(const std::string& file)
     return samples;
 }
 
-int FilesIn(const std::filesystem::path& folder)
-{
+int FilesIn(const std::filesystem::path& folder) {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
@@ -83,14 +80,15 @@ int FilesIn(const std::filesystem::path& folder)
 
 class MakeWaveJob : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A shape of one cycle (a ramp), an AM source that swells and fades, an FM source
         // that bends the period both ways, and a wave file with no samples at all.
         std::vector<std::int16_t> ramp, swell, bend;
         for (int i = 0; i < 50; ++i) ramp.push_back(static_cast<std::int16_t>(-20000 + i * 800));
-        for (int i = 0; i < 300; ++i) swell.push_back(static_cast<std::int16_t>(std::lround(20000 * std::sin(i * 0.05))));
-        for (int i = 0; i < 77; ++i) bend.push_back(static_cast<std::int16_t>((i % 11) * 1500 - 7000));
+        for (int i = 0; i < 300; ++i)
+            swell.push_back(static_cast<std::int16_t>(std::lround(20000 * std::sin(i * 0.05))));
+        for (int i = 0; i < 77; ++i)
+            bend.push_back(static_cast<std::int16_t>((i % 11) * 1500 - 7000));
         WriteWave(m_folder.File("ramp.wav"), ramp);
         WriteWave(m_folder.File("swell.wav"), swell);
         WriteWave(m_folder.File("bend.wav"), bend);
@@ -98,11 +96,12 @@ protected:
     }
 
     // Sine chord, shaped voice, AM and FM voice, a blank row inside and blank rows after.
-    ToneTable RichTable() const
-    {
+    ToneTable RichTable() const {
         ToneTable table;
         table.SetRowCount(8);
-        const auto set = [&table](int row, int column, const std::string& text) { table.SetCellText(row, column, text); };
+        const auto set = [&table](int row, int column, const std::string& text) {
+            table.SetCellText(row, column, text);
+        };
         set(1, kColWaveFile, "sine.wav");
         set(1, kColMainFrequency, "440");
         set(1, kColMainVolume, "12000");
@@ -133,8 +132,7 @@ protected:
     test::TempFolder m_folder;
 };
 
-TEST_F(MakeWaveJob, TheStartUpTableGivesSilenceOfTheFullDuration)
-{
+TEST_F(MakeWaveJob, TheStartUpTableGivesSilenceOfTheFullDuration) {
     const std::string path = m_folder.File("out.wav");
     const MakeWaveResult result = MakeWaveFile(ToneTable(), MakeWaveSettings{}, path);
     ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
@@ -146,8 +144,7 @@ TEST_F(MakeWaveJob, TheStartUpTableGivesSilenceOfTheFullDuration)
     EXPECT_EQ(file.find_first_not_of('\0', kHeaderBytes), std::string::npos);
 }
 
-TEST_F(MakeWaveJob, AnAllBlankTableOrAHeaderOnlyTableGivesSilence)
-{
+TEST_F(MakeWaveJob, AnAllBlankTableOrAHeaderOnlyTableGivesSilence) {
     ToneTable blank;
     blank.SetCellText(1, kColWaveFile, "Blank");
     blank.SetCellText(1, kColMainFrequency, "440");
@@ -170,15 +167,14 @@ struct ReferenceCase {
     double volumeAdjust;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os)
-{
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
     *os << "duration " << c.duration << " N " << c.harmonicN << " volume adjust " << c.volumeAdjust;
 }
 
-class MakeWaveJobReference : public MakeWaveJob, public ::testing::WithParamInterface<ReferenceCase> {};
+class MakeWaveJobReference : public MakeWaveJob,
+                             public ::testing::WithParamInterface<ReferenceCase> {};
 
-TEST_P(MakeWaveJobReference, TheFileEqualsRenderVoiceRowByRowOnTheWholeBuffer)
-{
+TEST_P(MakeWaveJobReference, TheFileEqualsRenderVoiceRowByRowOnTheWholeBuffer) {
     const ReferenceCase& c = GetParam();
     const MakeWaveSettings settings{c.duration, c.harmonicN, c.volumeAdjust};
     const ToneTable table = RichTable();
@@ -197,14 +193,16 @@ TEST_P(MakeWaveJobReference, TheFileEqualsRenderVoiceRowByRowOnTheWholeBuffer)
         const std::vector<std::int16_t> got = DataSamples(file), want = DataSamples(expected);
         for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
             if (got[i] != want[i]) {
-                ADD_FAILURE() << "first difference at sample " << i << ": " << got[i] << " vs " << want[i];
+                ADD_FAILURE() << "first difference at sample " << i << ": " << got[i] << " vs "
+                              << want[i];
                 break;
             }
         }
     }
     // The rendering is not trivially silent (unless every voice is scaled by 0), and
     // progress rose to 1.
-    EXPECT_EQ(file.find_first_not_of('\0', kHeaderBytes) == std::string::npos, c.volumeAdjust == 0.0);
+    EXPECT_EQ(file.find_first_not_of('\0', kHeaderBytes) == std::string::npos,
+              c.volumeAdjust == 0.0);
     ASSERT_FALSE(reports.empty());
     for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i], reports[i - 1]);
     EXPECT_EQ(reports.back(), 1.0);
@@ -216,12 +214,13 @@ TEST_P(MakeWaveJobReference, TheFileEqualsRenderVoiceRowByRowOnTheWholeBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, MakeWaveJobReference,
-                         ::testing::Values(ReferenceCase{0.001, 1, 1.0}, ReferenceCase{0.0100938, 3, 1.0},
+                         ::testing::Values(ReferenceCase{0.001, 1, 1.0},
+                                           ReferenceCase{0.0100938, 3, 1.0},
                                            ReferenceCase{0.25, 1, 1.0}, ReferenceCase{0.1, 4, -0.5},
-                                           ReferenceCase{0.3, 100, 2.5}, ReferenceCase{0.2000052, 2, 0.0}));
+                                           ReferenceCase{0.3, 100, 2.5},
+                                           ReferenceCase{0.2000052, 2, 0.0}));
 
-TEST_F(MakeWaveJob, RelativeWaveFileNamesAreResolvedAgainstTheCurrentDirectory)
-{
+TEST_F(MakeWaveJob, RelativeWaveFileNamesAreResolvedAgainstTheCurrentDirectory) {
     ToneTable table;
     table.SetCellText(1, kColWaveFile, "ramp.wav");
     table.SetCellText(1, kColMainFrequency, "300");
@@ -236,8 +235,7 @@ TEST_F(MakeWaveJob, RelativeWaveFileNamesAreResolvedAgainstTheCurrentDirectory)
     EXPECT_TRUE(test::ReadWholeFile("job.wav") == expected);
 }
 
-TEST_F(MakeWaveJob, CancelWritesNothingAndKeepsAnExistingFile)
-{
+TEST_F(MakeWaveJob, CancelWritesNothingAndKeepsAnExistingFile) {
     const std::string path = m_folder.Write("keep.wav", "old contents");
     const int filesBefore = FilesIn(m_folder.Path());
     std::atomic<bool> cancel{false};
@@ -248,29 +246,30 @@ TEST_F(MakeWaveJob, CancelWritesNothingAndKeepsAnExistingFile)
         ++reports;
         if (fraction > 0.0) cancel.store(true);
     };
-    const MakeWaveResult result = MakeWaveFile(RichTable(), MakeWaveSettings{2.0, 1, 1.0}, path, progress);
+    const MakeWaveResult result =
+        MakeWaveFile(RichTable(), MakeWaveSettings{2.0, 1, 1.0}, path, progress);
     EXPECT_EQ(result.status, MakeWaveResult::Status::Cancelled);
     EXPECT_GE(reports, 1);
     EXPECT_EQ(test::ReadWholeFile(path), "old contents");
     EXPECT_EQ(FilesIn(m_folder.Path()), filesBefore);
 }
 
-TEST_F(MakeWaveJob, ACancelSetBeforeTheStartWritesNothing)
-{
+TEST_F(MakeWaveJob, ACancelSetBeforeTheStartWritesNothing) {
     const std::string path = m_folder.File("never.wav");
     std::atomic<bool> cancel{true};
     MakeWaveProgress progress;
     progress.cancel = &cancel;
     const int filesBefore = FilesIn(m_folder.Path());
-    EXPECT_EQ(MakeWaveFile(RichTable(), MakeWaveSettings{}, path, progress).status, MakeWaveResult::Status::Cancelled);
+    EXPECT_EQ(MakeWaveFile(RichTable(), MakeWaveSettings{}, path, progress).status,
+              MakeWaveResult::Status::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(FilesIn(m_folder.Path()), filesBefore);
 }
 
-TEST_F(MakeWaveJob, AnExistingFileIsReplacedWithANormalNewFileMode)
-{
+TEST_F(MakeWaveJob, AnExistingFileIsReplacedWithANormalNewFileMode) {
     const std::string path = m_folder.Write("replace.wav", "old contents");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const MakeWaveResult result = MakeWaveFile(ToneTable(), MakeWaveSettings{0.01, 1, 1.0}, path);
     ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
     EXPECT_EQ(test::ReadWholeFile(path).size(), kHeaderBytes + 2 * 960);
@@ -282,26 +281,30 @@ TEST_F(MakeWaveJob, AnExistingFileIsReplacedWithANormalNewFileMode)
 
 struct UnwritableCase {
     const char* name;
-    std::string path;     // relative to the scratch folder unless absolute
-    std::string reason;   // expected end of the message; empty: any reason
+    std::string path;    // relative to the scratch folder unless absolute
+    std::string reason;  // expected end of the message; empty: any reason
 };
 
-void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class MakeWaveJobUnwritable : public MakeWaveJob, public ::testing::WithParamInterface<UnwritableCase> {};
+class MakeWaveJobUnwritable : public MakeWaveJob,
+                              public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(MakeWaveJobUnwritable, FailsAtOnceBeforeRenderingAndTouchesNothing)
-{
+TEST_P(MakeWaveJobUnwritable, FailsAtOnceBeforeRenderingAndTouchesNothing) {
     const UnwritableCase& c = GetParam();
     std::filesystem::create_directory(m_folder.File("folder"));
     ASSERT_EQ(::mkfifo(m_folder.File("pipe").c_str(), 0600), 0);
     const std::string path = c.path.front() == '/' ? c.path : m_folder.File(c.path);
-    const std::string before = std::filesystem::is_regular_file(path) ? test::ReadWholeFile(path) : "";
+    const std::string before =
+        std::filesystem::is_regular_file(path) ? test::ReadWholeFile(path) : "";
     const int filesBefore = FilesIn(m_folder.Path());
     bool reported = false;
     MakeWaveProgress progress;
     progress.report = [&reported](double) { reported = true; };
-    const MakeWaveResult result = MakeWaveFile(RichTable(), MakeWaveSettings{1000.0, 1, 1.0}, path, progress);
+    const MakeWaveResult result =
+        MakeWaveFile(RichTable(), MakeWaveSettings{1000.0, 1, 1.0}, path, progress);
     EXPECT_EQ(result.status, MakeWaveResult::Status::Failed);
     EXPECT_FALSE(reported) << "rendering began before the output was opened";
     const std::string prefix = "Cannot write file " + path + ": ";
@@ -320,22 +323,21 @@ TEST_P(MakeWaveJobUnwritable, FailsAtOnceBeforeRenderingAndTouchesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, MakeWaveJobUnwritable,
-    ::testing::Values(UnwritableCase{"missing folder", "no/such/folder/out.wav", "No such file or directory"},
-                      UnwritableCase{"a folder", "folder", "Is a directory"},
-                      UnwritableCase{"a folder with a slash", "folder/", "Is a directory"},
-                      UnwritableCase{"a file in place of a folder", "ramp.wav/out.wav", "Not a directory"},
-                      UnwritableCase{"a FIFO, which a rename would replace", "pipe", "not a regular file"},
-                      UnwritableCase{"an existing file in a folder nobody may write", "/proc/version", ""}));
+    ::testing::Values(
+        UnwritableCase{"missing folder", "no/such/folder/out.wav", "No such file or directory"},
+        UnwritableCase{"a folder", "folder", "Is a directory"},
+        UnwritableCase{"a folder with a slash", "folder/", "Is a directory"},
+        UnwritableCase{"a file in place of a folder", "ramp.wav/out.wav", "Not a directory"},
+        UnwritableCase{"a FIFO, which a rename would replace", "pipe", "not a regular file"},
+        UnwritableCase{"an existing file in a folder nobody may write", "/proc/version", ""}));
 
-TEST_F(MakeWaveJob, AnEmptyPathFails)
-{
+TEST_F(MakeWaveJob, AnEmptyPathFails) {
     const MakeWaveResult result = MakeWaveFile(ToneTable(), MakeWaveSettings{}, "");
     EXPECT_EQ(result.status, MakeWaveResult::Status::Failed);
     EXPECT_EQ(result.message, "Cannot write file : No such file or directory");
 }
 
-TEST_F(MakeWaveJob, EveryNamedSourceThatGaveNoSamplesIsWarnedAbout)
-{
+TEST_F(MakeWaveJob, EveryNamedSourceThatGaveNoSamplesIsWarnedAbout) {
     ToneTable table;
     table.SetRowCount(4);
     table.SetCellText(1, kColWaveFile, "sine.wav");
@@ -345,7 +347,8 @@ TEST_F(MakeWaveJob, EveryNamedSourceThatGaveNoSamplesIsWarnedAbout)
     table.SetCellText(2, kColAmModulation, m_folder.File("swell.wav"));
     table.SetCellText(3, kColWaveFile, "sine");
     table.SetCellText(3, kColFmModulation, m_folder.File("ramp.wav"));
-    const MakeWaveResult result = MakeWaveFile(table, MakeWaveSettings{0.01, 1, 1.0}, m_folder.File("w.wav"));
+    const MakeWaveResult result =
+        MakeWaveFile(table, MakeWaveSettings{0.01, 1, 1.0}, m_folder.File("w.wav"));
     ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
     struct Expected {
         int row;
@@ -371,15 +374,20 @@ struct BadSettingsCase {
     std::string message;
 };
 
-TEST_F(MakeWaveJob, SettingsOutsideTheirRangesFailWithTheFieldMessage)
-{
+TEST_F(MakeWaveJob, SettingsOutsideTheirRangesFailWithTheFieldMessage) {
     const std::string duration = "Please enter a number between 0.001 and 1000.";
     const std::string harmonic = "Please enter an integer between 1 and 100.";
     const BadSettingsCase cases[] = {
-        {{0.0009, 1, 1.0}, duration},  {{1000.5, 1, 1.0}, duration},     {{NAN, 1, 1.0}, duration},
-        {{-1.0, 1, 1.0}, duration},    {{INFINITY, 1, 1.0}, duration},   {{1.0, 0, 1.0}, harmonic},
-        {{1.0, 101, 1.0}, harmonic},   {{1.0, -2147483647 - 1, 1.0}, harmonic},
-        {{1.0, 1, NAN}, "Please enter a number."}, {{1.0, 1, INFINITY}, "Please enter a number."},
+        {{0.0009, 1, 1.0}, duration},
+        {{1000.5, 1, 1.0}, duration},
+        {{NAN, 1, 1.0}, duration},
+        {{-1.0, 1, 1.0}, duration},
+        {{INFINITY, 1, 1.0}, duration},
+        {{1.0, 0, 1.0}, harmonic},
+        {{1.0, 101, 1.0}, harmonic},
+        {{1.0, -2147483647 - 1, 1.0}, harmonic},
+        {{1.0, 1, NAN}, "Please enter a number."},
+        {{1.0, 1, INFINITY}, "Please enter a number."},
     };
     const std::string path = m_folder.File("bad.wav");
     for (const BadSettingsCase& c : cases) {
@@ -390,15 +398,15 @@ TEST_F(MakeWaveJob, SettingsOutsideTheirRangesFailWithTheFieldMessage)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(SampleCountForDuration, RoundsDurationTimes96000ToTheNearestHalvesUp)
-{
+TEST(SampleCountForDuration, RoundsDurationTimes96000ToTheNearestHalvesUp) {
     const std::pair<double, std::uint32_t> cases[] = {
-        {1.0, 96000u}, {0.001, 96u}, {1000.0, 96000000u}, {1.5, 144000u},
-        {0.0010052, 96u},      // 96.4992 rounds down
-        {0.0010053, 97u},      // 96.5088 rounds up
-        {0.00100520833, 96u},  // 96.4999997 still rounds down
+        {1.0, 96000u},        {0.001, 96u},     {1000.0, 96000000u},
+        {1.5, 144000u},       {0.0010052, 96u},  // 96.4992 rounds down
+        {0.0010053, 97u},                        // 96.5088 rounds up
+        {0.00100520833, 96u},                    // 96.4999997 still rounds down
     };
-    for (const auto& [duration, count] : cases) EXPECT_EQ(SampleCountForDuration(duration), count) << duration;
+    for (const auto& [duration, count] : cases)
+        EXPECT_EQ(SampleCountForDuration(duration), count) << duration;
 }
 
 }  // namespace

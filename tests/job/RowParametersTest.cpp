@@ -8,8 +8,7 @@
 namespace brimsol {
 namespace {
 
-TEST(FillRowParameters, ReadsEveryCellAndBuildsTheHarmonicSeries)
-{
+TEST(FillRowParameters, ReadsEveryCellAndBuildsTheHarmonicSeries) {
     ToneTable table;
     table.SetCellText(1, kColMainFrequency, "440");
     table.SetCellText(1, kColMainVolume, "1000");
@@ -24,7 +23,8 @@ TEST(FillRowParameters, ReadsEveryCellAndBuildsTheHarmonicSeries)
         EXPECT_EQ(f[k], 440.0 * (k + 1)) << k;
         EXPECT_EQ(a[k], (k + 1) * 10.0) << k;
     }
-    for (int k = 0; k < kHarmonicCount; ++k) EXPECT_EQ(p[k], NumberFromText("0." + std::to_string(k + 1))) << k;
+    for (int k = 0; k < kHarmonicCount; ++k)
+        EXPECT_EQ(p[k], NumberFromText("0." + std::to_string(k + 1))) << k;
 }
 
 struct SeriesCase {
@@ -32,9 +32,9 @@ struct SeriesCase {
     const char* f0;
 };
 
-TEST(FillRowParameters, FrequencySeriesIsNPlusKTimesF0OverN)
-{
-    const SeriesCase cases[] = {{1, "440"}, {4, "400"}, {3, "261.63"}, {100, "0.00001"}, {7, "49999.999"}};
+TEST(FillRowParameters, FrequencySeriesIsNPlusKTimesF0OverN) {
+    const SeriesCase cases[] = {
+        {1, "440"}, {4, "400"}, {3, "261.63"}, {100, "0.00001"}, {7, "49999.999"}};
     for (const SeriesCase& c : cases) {
         ToneTable table;
         table.SetCellText(1, kColMainFrequency, c.f0);

@@ -16,9 +16,13 @@ SampleSource MakeSource(const std::vector<std::int16_t>& samples) {
     return source;
 }
 
-SampleSource EmptySource() { return MakeSource({}); }
+SampleSource EmptySource() {
+    return MakeSource({});
+}
 
-CopyableSource::CopyableSource(const CopyableSource& other) { *this = other; }
+CopyableSource::CopyableSource(const CopyableSource& other) {
+    *this = other;
+}
 
 CopyableSource& CopyableSource::operator=(const CopyableSource& other) {
     if (this == &other) return *this;
@@ -42,9 +46,9 @@ TestVoice TestVoice::Partial(double frequency, double amplitude, double phase) {
 
 VoiceParams TestVoice::Params() const {
     VoiceParams params;
-    params.harmonicCount =
-        harmonicCount != kOnePerFrequency ? harmonicCount
-                                          : static_cast<std::int32_t>(frequencies.size());
+    params.harmonicCount = harmonicCount != kOnePerFrequency
+                               ? harmonicCount
+                               : static_cast<std::int32_t>(frequencies.size());
     params.frequencies = frequencies.data();
     params.amplitudes = amplitudes.data();
     params.phases = phases.data();
@@ -58,41 +62,46 @@ VoiceParams TestVoice::Params() const {
 
 std::vector<Renderer> AllRenderers() {
     std::vector<Renderer> renderers;
-    renderers.push_back({"RenderVoice", [](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
-                             MixBuffer mix = MixOf(samples);
-                             RenderVoice(mix, voice);
-                         }});
+    renderers.push_back(
+        {"RenderVoice", [](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
+             MixBuffer mix = MixOf(samples);
+             RenderVoice(mix, voice);
+         }});
     for (const SineKernel& kernel : AvailableSineKernels()) {
         const std::string name = kernel.name;
-        renderers.push_back({"VoiceRenderer_" + name + "_whole",
-                             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
-                                 MixBuffer mix = MixOf(samples);
-                                 VoiceRenderer renderer(mix, voice, kernel);
-                                 renderer.RenderTo(mix.sampleCount);
-                             }});
-        renderers.push_back({"VoiceRenderer_" + name + "_blocks_of_3",
-                             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
-                                 MixBuffer mix = MixOf(samples);
-                                 VoiceRenderer renderer(mix, voice, kernel);
-                                 while (renderer.Position() < mix.sampleCount) {
-                                     renderer.RenderTo(renderer.Position() + 3);
-                                 }
-                             }});
-        renderers.push_back({"VoiceRenderer_" + name + "_split_by_seek",
-                             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
-                                 MixBuffer mix = MixOf(samples);
-                                 const std::uint32_t middle = mix.sampleCount / 2 + 1;
-                                 VoiceRenderer second(mix, voice, kernel);
-                                 second.Seek(middle);
-                                 second.RenderTo(mix.sampleCount);
-                                 VoiceRenderer first(mix, voice, kernel);
-                                 first.RenderTo(middle);
-                             }});
+        renderers.push_back(
+            {"VoiceRenderer_" + name + "_whole",
+             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
+                 MixBuffer mix = MixOf(samples);
+                 VoiceRenderer renderer(mix, voice, kernel);
+                 renderer.RenderTo(mix.sampleCount);
+             }});
+        renderers.push_back(
+            {"VoiceRenderer_" + name + "_blocks_of_3",
+             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
+                 MixBuffer mix = MixOf(samples);
+                 VoiceRenderer renderer(mix, voice, kernel);
+                 while (renderer.Position() < mix.sampleCount) {
+                     renderer.RenderTo(renderer.Position() + 3);
+                 }
+             }});
+        renderers.push_back(
+            {"VoiceRenderer_" + name + "_split_by_seek",
+             [kernel](std::vector<std::int16_t>& samples, const VoiceParams& voice) {
+                 MixBuffer mix = MixOf(samples);
+                 const std::uint32_t middle = mix.sampleCount / 2 + 1;
+                 VoiceRenderer second(mix, voice, kernel);
+                 second.Seek(middle);
+                 second.RenderTo(mix.sampleCount);
+                 VoiceRenderer first(mix, voice, kernel);
+                 first.RenderTo(middle);
+             }});
     }
     return renderers;
 }
 
-std::vector<std::int16_t> Reference(const std::vector<std::int16_t>& before, const VoiceParams& voice) {
+std::vector<std::int16_t> Reference(const std::vector<std::int16_t>& before,
+                                    const VoiceParams& voice) {
     std::vector<std::int16_t> samples = before;
     MixBuffer mix = MixOf(samples);
     RenderVoice(mix, voice);

@@ -54,14 +54,17 @@ struct Renderer {
     std::function<void(std::vector<std::int16_t>&, const VoiceParams&)> render;
 };
 
-inline void PrintTo(const Renderer& renderer, std::ostream* out) { *out << renderer.name; }
+inline void PrintTo(const Renderer& renderer, std::ostream* out) {
+    *out << renderer.name;
+}
 
 /// RenderVoice itself, then for every available sine kernel: VoiceRenderer in one call,
 /// in blocks of 3 samples, and split in two with Seek (second half rendered first).
 std::vector<Renderer> AllRenderers();
 
 /// Renders with RenderVoice into a copy of `before`.
-std::vector<std::int16_t> Reference(const std::vector<std::int16_t>& before, const VoiceParams& voice);
+std::vector<std::int16_t> Reference(const std::vector<std::int16_t>& before,
+                                    const VoiceParams& voice);
 
 inline MixBuffer MixOf(std::vector<std::int16_t>& samples) {
     return MixBuffer{samples.data(), static_cast<std::uint32_t>(samples.size())};

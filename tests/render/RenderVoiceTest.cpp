@@ -55,34 +55,48 @@ TestVoice WithFm(TestVoice voice, std::vector<std::int16_t> samples) {
 std::vector<Case> WorkedExamples() {
     std::vector<Case> cases;
     cases.push_back({"a 1000 Hz sine of amplitude 10000 rises 0, 654, 1305, 1951, 2588, 3214",
-                     TestVoice::Partial(1000, 10000), std::vector<std::int16_t>(6, 0),
+                     TestVoice::Partial(1000, 10000),
+                     std::vector<std::int16_t>(6, 0),
                      {0, 654, 1305, 1951, 2588, 3214}});
     cases.push_back({"a shape with a period of 4 samples repeats its scaled samples",
                      Shaped(96000.0 / 4, 1000, {1000, 2000, 3000, 4000}, 4000),
                      std::vector<std::int16_t>(12, 0), Repeat({250, 500, 750, 1000}, 12)});
-    cases.push_back({"a shape with a period of half a sample stays on its last sample after sample 0",
-                     Shaped(192000, 1000, {1, 2, 3, 4}, 4), std::vector<std::int16_t>(6, 0),
-                     {250, 1000, 1000, 1000, 1000, 1000}});
+    cases.push_back(
+        {"a shape with a period of half a sample stays on its last sample after sample 0",
+         Shaped(192000, 1000, {1, 2, 3, 4}, 4),
+         std::vector<std::int16_t>(6, 0),
+         {250, 1000, 1000, 1000, 1000, 1000}});
     cases.push_back({"a 0 Hz sine holds amplitude times the sine of its phase",
                      TestVoice::Partial(0, 1000, 0.5), std::vector<std::int16_t>(5, 0),
                      std::vector<std::int16_t>(5, 479)});
     cases.push_back({"sums beyond full scale saturate after the addition",
-                     TestVoice::Partial(0, 1000, kHalfPi), {32000, -32000}, {32767, -30999}});
+                     TestVoice::Partial(0, 1000, kHalfPi),
+                     {32000, -32000},
+                     {32767, -30999}});
     cases.push_back({"a negative volume adjustment subtracts and saturates at -32768",
-                     WithVolume(TestVoice::Partial(0, 1000, kHalfPi), -1), {32000, -32000},
+                     WithVolume(TestVoice::Partial(0, 1000, kHalfPi), -1),
+                     {32000, -32000},
                      {31000, -32768}});
-    for (const auto& [volume, result] : std::vector<std::pair<double, std::int16_t>>{
-             {0.5, 1}, {0.49, 0}, {-0.9, 0}, {-1.6, -1}}) {
-        cases.push_back({"adding 0.5 and truncating rounds a contribution of " + std::to_string(volume),
-                         WithVolume(TestVoice::Partial(0, 1, kHalfPi), volume), {0}, {result}});
+    for (const auto& [volume, result] :
+         std::vector<std::pair<double, std::int16_t>>{{0.5, 1}, {0.49, 0}, {-0.9, 0}, {-1.6, -1}}) {
+        cases.push_back(
+            {"adding 0.5 and truncating rounds a contribution of " + std::to_string(volume),
+             WithVolume(TestVoice::Partial(0, 1, kHalfPi), volume),
+             {0},
+             {result}});
     }
     cases.push_back({"a contribution of 0 raises a negative sample by one and keeps a positive one",
-                     TestVoice::Partial(1000, 1000), {-3}, {-2}});
-    cases.push_back({"a contribution of 0 keeps a positive sample", TestVoice::Partial(1000, 1000),
-                     {5}, {5}});
+                     TestVoice::Partial(1000, 1000),
+                     {-3},
+                     {-2}});
+    cases.push_back(
+        {"a contribution of 0 keeps a positive sample", TestVoice::Partial(1000, 1000), {5}, {5}});
     for (double amplitude : {0.0, -5.0, kNaN}) {
-        cases.push_back({"a partial of amplitude " + std::to_string(amplitude) + " leaves the buffer untouched",
-                         TestVoice::Partial(1000, amplitude), {-3, -1, 7}, {-3, -1, 7}});
+        cases.push_back(
+            {"a partial of amplitude " + std::to_string(amplitude) + " leaves the buffer untouched",
+             TestVoice::Partial(1000, amplitude),
+             {-3, -1, 7},
+             {-3, -1, 7}});
     }
     {
         TestVoice none = TestVoice::Partial(1000, 1000, kHalfPi);
@@ -92,12 +106,15 @@ std::vector<Case> WorkedExamples() {
         cases.push_back({"a negative harmonic count renders nothing", none, {-3, 4}, {-3, 4}});
     }
     cases.push_back({"an empty buffer renders nothing", TestVoice::Partial(1000, 1000), {}, {}});
-    cases.push_back({"an AM source is stretched over the buffer and scales the amplitude by 1 + s/32767",
-                     WithAm(TestVoice::Partial(0, 1000, kHalfPi), {0, 32767, -32767, -32768}),
-                     std::vector<std::int16_t>(8, 0), {1000, 1000, 2000, 2000, 0, 0, 0, 0}});
+    cases.push_back(
+        {"an AM source is stretched over the buffer and scales the amplitude by 1 + s/32767",
+         WithAm(TestVoice::Partial(0, 1000, kHalfPi), {0, 32767, -32767, -32768}),
+         std::vector<std::int16_t>(8, 0),
+         {1000, 1000, 2000, 2000, 0, 0, 0, 0}});
     cases.push_back({"an FM sample of 32767 doubles the period",
                      WithFm(TestVoice::Partial(96000.0 / 4, 1000), {32767}),
-                     std::vector<std::int16_t>(10, 0), {0, 707, 1000, 707, 0, -706, -999, -706, 0, 707}});
+                     std::vector<std::int16_t>(10, 0),
+                     {0, 707, 1000, 707, 0, -706, -999, -706, 0, 707}});
     cases.push_back({"a shaped contribution beyond full scale saturates instead of wrapping",
                      WithAm(Shaped(1000, 32767, {32767}, 32767), {32767}),
                      std::vector<std::int16_t>(4, 0), std::vector<std::int16_t>(4, 32767)});
@@ -108,9 +125,13 @@ std::vector<Case> WorkedExamples() {
                      Shaped(96000.0 / 2, 1000, {-32768, 16384}, 32768),
                      std::vector<std::int16_t>(6, 0), Repeat({-999, 500}, 6)});
     cases.push_back({"a shape peak of 0 contributes 0 at every sample",
-                     Shaped(1000, 1000, {0, 0}, 0), {-3, 3}, {-2, 3}});
+                     Shaped(1000, 1000, {0, 0}, 0),
+                     {-3, 3},
+                     {-2, 3}});
     cases.push_back({"a present shape with no samples contributes 0 at every sample",
-                     Shaped(1000, 1000, {}, 100), {-3, 3}, {-2, 3}});
+                     Shaped(1000, 1000, {}, 100),
+                     {-3, 3},
+                     {-2, 3}});
     return cases;
 }
 
@@ -131,8 +152,8 @@ std::vector<Case> MendedRules() {
         const std::vector<std::int16_t> plain = Reference(before, shapedFm.Params());
         shapedFm.frequencyModulation = EmptySource();
         shapedFm.amplitudeModulation = EmptySource();
-        cases.push_back({"empty AM and FM sources on a shaped voice act as absent sources", shapedFm,
-                         before, plain});
+        cases.push_back({"empty AM and FM sources on a shaped voice act as absent sources",
+                         shapedFm, before, plain});
     }
     cases.push_back({"frequency modulation of a 0 Hz partial is ignored",
                      WithFm(TestVoice::Partial(0, 1000, 0.5), {-32768, -32767, 0, 32767}),
@@ -143,36 +164,61 @@ std::vector<Case> MendedRules() {
     // Period 4; the FM samples give periods 4, 0, -1/8191.75 and 4 over two samples each.
     // Samples 2 to 5 stay as they were (-3, not -2), and since the cycle start did not move
     // on the non-positive periods, sample 6 sits at 1.5 cycles (sin(3 pi) ~ 0, giving -2).
-    cases.push_back({"FM samples of -32767 and -32768 leave samples unchanged and do not move the cycle start",
-                     WithFm(sine, {0, -32767, -32768, 0}), std::vector<std::int16_t>(8, -3),
-                     {-2, 997, -3, -3, -3, -3, -2, -1002}});
-    cases.push_back({"FM samples of -32767 and -32768 leave a shaped partial's samples unchanged",
-                     WithFm(Shaped(96000.0 / 4, 1000, {1000, 2000, 3000, 4000}, 4000), {0, -32767, -32768, 0}),
-                     std::vector<std::int16_t>(8, -3), {247, 497, -3, -3, -3, -3, 997, 997}});
+    cases.push_back(
+        {"FM samples of -32767 and -32768 leave samples unchanged and do not move the cycle start",
+         WithFm(sine, {0, -32767, -32768, 0}),
+         std::vector<std::int16_t>(8, -3),
+         {-2, 997, -3, -3, -3, -3, -2, -1002}});
+    cases.push_back(
+        {"FM samples of -32767 and -32768 leave a shaped partial's samples unchanged",
+         WithFm(Shaped(96000.0 / 4, 1000, {1000, 2000, 3000, 4000}, 4000), {0, -32767, -32768, 0}),
+         std::vector<std::int16_t>(8, -3),
+         {247, 497, -3, -3, -3, -3, 997, 997}});
     cases.push_back({"a negative base period made positive by an FM sample of -32768 renders",
                      WithFm(Shaped(-96000.0, 32767, {1000}, 1000), {-32768}),
                      std::vector<std::int16_t>(3, 0), std::vector<std::int16_t>(3, 32767)});
-    cases.push_back({"a NaN frequency adds nothing", TestVoice::Partial(kNaN, 1000, kHalfPi),
-                     {-3, 4}, {-3, 4}});
+    cases.push_back({"a NaN frequency adds nothing",
+                     TestVoice::Partial(kNaN, 1000, kHalfPi),
+                     {-3, 4},
+                     {-3, 4}});
     cases.push_back({"an infinite frequency (period 0) adds nothing",
-                     TestVoice::Partial(kInf, 1000, kHalfPi), {-3, 4}, {-3, 4}});
+                     TestVoice::Partial(kInf, 1000, kHalfPi),
+                     {-3, 4},
+                     {-3, 4}});
     cases.push_back({"a negative frequency (negative period) adds nothing",
-                     TestVoice::Partial(-1000, 1000, kHalfPi), {-3, 4}, {-3, 4}});
-    cases.push_back({"a NaN phase keeps every sample", TestVoice::Partial(1000, 1000, kNaN),
-                     {-3, 4, 0}, {-3, 4, 0}});
-    cases.push_back({"an infinite phase keeps every sample", TestVoice::Partial(1000, 1000, kInf),
-                     {-3, 4, 0}, {-3, 4, 0}});
-    cases.push_back({"an infinite amplitude saturates except where the sine is 0 (0 x inf keeps the sample)",
-                     TestVoice::Partial(96000.0 / 4, kInf), {-3, 0, 0, 0, 0}, {-3, 32767, 32767, -32768, 0}});
+                     TestVoice::Partial(-1000, 1000, kHalfPi),
+                     {-3, 4},
+                     {-3, 4}});
+    cases.push_back({"a NaN phase keeps every sample",
+                     TestVoice::Partial(1000, 1000, kNaN),
+                     {-3, 4, 0},
+                     {-3, 4, 0}});
+    cases.push_back({"an infinite phase keeps every sample",
+                     TestVoice::Partial(1000, 1000, kInf),
+                     {-3, 4, 0},
+                     {-3, 4, 0}});
+    cases.push_back(
+        {"an infinite amplitude saturates except where the sine is 0 (0 x inf keeps the sample)",
+         TestVoice::Partial(96000.0 / 4, kInf),
+         {-3, 0, 0, 0, 0},
+         {-3, 32767, 32767, -32768, 0}});
     cases.push_back({"a NaN volume adjustment keeps every sample",
-                     WithVolume(TestVoice::Partial(0, 1000, kHalfPi), kNaN), {-3, 4}, {-3, 4}});
+                     WithVolume(TestVoice::Partial(0, 1000, kHalfPi), kNaN),
+                     {-3, 4},
+                     {-3, 4}});
     cases.push_back({"an infinite volume adjustment saturates every sample",
-                     WithVolume(TestVoice::Partial(96000.0 / 2, 1000, kHalfPi), kInf), {-3, 4, 6},
+                     WithVolume(TestVoice::Partial(96000.0 / 2, 1000, kHalfPi), kInf),
+                     {-3, 4, 6},
                      {32767, -32768, 32767}});
-    cases.push_back({"a huge amplitude on a shape sample of 0 keeps the sample (NaN) and saturates elsewhere",
-                     Shaped(96000.0 / 2, kInf, {0, 5}, 5), {-3, 4, 6, 7}, {-3, 32767, 6, 32767}});
+    cases.push_back(
+        {"a huge amplitude on a shape sample of 0 keeps the sample (NaN) and saturates elsewhere",
+         Shaped(96000.0 / 2, kInf, {0, 5}, 5),
+         {-3, 4, 6, 7},
+         {-3, 32767, 6, 32767}});
     cases.push_back({"a huge amplitude saturates a sine partial",
-                     TestVoice::Partial(0, 1e300, kHalfPi), {-32768, 0}, {32767, 32767}});
+                     TestVoice::Partial(0, 1e300, kHalfPi),
+                     {-32768, 0},
+                     {32767, 32767}});
     // A period of 1e-6 samples: the cycle start falls behind by almost a sample at every
     // sample and the shape position grows past the range of a 32-bit integer.
     cases.push_back({"a tiny period with a cycle start far behind stays on the last shape sample",
@@ -183,7 +229,8 @@ std::vector<Case> MendedRules() {
                          return out;
                      }()});
     cases.push_back({"a period of 1e-301 samples stays on the last shape sample after sample 0",
-                     Shaped(1e306, 1000, {100, 200}, 200), std::vector<std::int16_t>(4, 0),
+                     Shaped(1e306, 1000, {100, 200}, 200),
+                     std::vector<std::int16_t>(4, 0),
                      {500, 1000, 1000, 1000}});
     cases.push_back({"a subnormal frequency acts as 0 Hz", TestVoice::Partial(1e-320, 1000, 0.5),
                      std::vector<std::int16_t>(3, 0), std::vector<std::int16_t>(3, 479)});
@@ -203,7 +250,9 @@ protected:
     }
 };
 
-TEST_P(RendererBehaviour, GivesTheWorkedExampleSamples) { Check(WorkedExamples()); }
+TEST_P(RendererBehaviour, GivesTheWorkedExampleSamples) {
+    Check(WorkedExamples());
+}
 
 TEST_P(RendererBehaviour, FollowsTheRulesForEmptySourcesBadPeriodsAndNonFiniteValues) {
     Check(MendedRules());
@@ -221,7 +270,9 @@ TEST_P(RendererBehaviour, AddsSeveralVoicesOneAfterAnotherWithSaturationBetweenT
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRenderer, RendererBehaviour, ::testing::ValuesIn(AllRenderers()),
-                         [](const ::testing::TestParamInfo<Renderer>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Renderer>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace brimsol::test

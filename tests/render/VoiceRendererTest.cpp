@@ -10,11 +10,13 @@
 
 #include "RenderTestSupport.h"
 #include "render/RenderVoice.h"
-#include "sources/SampleSources.h"
 #include "render/VoiceRenderer.h"
+#include "sources/SampleSources.h"
 
 namespace brimsol {
-inline void PrintTo(const SineKernel& kernel, std::ostream* out) { *out << kernel.name; }
+inline void PrintTo(const SineKernel& kernel, std::ostream* out) {
+    *out << kernel.name;
+}
 }  // namespace brimsol
 
 namespace brimsol::test {
@@ -23,7 +25,9 @@ namespace {
 class Random {
 public:
     explicit Random(unsigned seed) : m_engine(seed) {}
-    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+    double Uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(m_engine);
+    }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
     bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
     std::int16_t Sample() { return static_cast<std::int16_t>(Int(-32768, 32767)); }
@@ -61,11 +65,13 @@ TestVoice RandomVoice(Random& random) {
         voice.shapePeak = random.Chance(0.1) ? static_cast<std::uint16_t>(random.Int(0, 32768))
                                              : PeakMagnitude(voice.shape);
     }
-    if (random.Chance(0.3)) voice.amplitudeModulation = MakeSource(random.Samples(random.Int(0, 300)));
+    if (random.Chance(0.3))
+        voice.amplitudeModulation = MakeSource(random.Samples(random.Int(0, 300)));
     if (random.Chance(0.3)) {
         // Small magnitudes mostly, with the occasional sample at or near -32767 that makes
         // the period zero or negative.
-        voice.frequencyModulation = MakeSource(random.Samples(random.Int(0, 300), random.Chance(0.5) ? 32767 : 8000));
+        voice.frequencyModulation =
+            MakeSource(random.Samples(random.Int(0, 300), random.Chance(0.5) ? 32767 : 8000));
     }
     voice.volumeAdjust = random.Chance(0.1) ? 1.0 : random.Uniform(-2.5, 2.5);
     return voice;
@@ -74,8 +80,8 @@ TestVoice RandomVoice(Random& random) {
 // Renders `voices` in order over `before` with RenderVoice, and with VoiceRenderer split at
 // the given ends (each voice split afresh by `split`), and compares.
 template <typename Split>
-void ExpectSameAsReference(const std::vector<TestVoice>& voices, const std::vector<std::int16_t>& before,
-                           Split split) {
+void ExpectSameAsReference(const std::vector<TestVoice>& voices,
+                           const std::vector<std::int16_t>& before, Split split) {
     std::vector<std::int16_t> expected = before;
     std::vector<std::int16_t> actual = before;
     MixBuffer reference = MixOf(expected);
@@ -87,7 +93,8 @@ void ExpectSameAsReference(const std::vector<TestVoice>& voices, const std::vect
     }
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        ASSERT_EQ(actual[i], expected[i]) << "first difference at sample " << i << " of " << actual.size();
+        ASSERT_EQ(actual[i], expected[i])
+            << "first difference at sample " << i << " of " << actual.size();
     }
 }
 
@@ -100,11 +107,13 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesRenderedInRandomBlocks) {
         std::vector<TestVoice> voices;
         for (int v = random.Int(1, 3); v > 0; --v) voices.push_back(RandomVoice(random));
         const int length = random.Chance(0.1) ? random.Int(0, 20) : random.Int(1, 4000);
-        const std::vector<std::int16_t> before = random.Samples(length, random.Chance(0.5) ? 30000 : 5);
+        const std::vector<std::int16_t> before =
+            random.Samples(length, random.Chance(0.5) ? 30000 : 5);
         ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
             VoiceRenderer renderer(mix, params, GetParam());
             while (renderer.Position() < mix.sampleCount) {
-                renderer.RenderTo(renderer.Position() + static_cast<std::uint32_t>(random.Int(1, 700)));
+                renderer.RenderTo(renderer.Position() +
+                                  static_cast<std::uint32_t>(random.Int(1, 700)));
             }
         });
     }
@@ -119,7 +128,8 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesSplitInTwoWithSeek) {
         const int length = random.Int(1, 6000);
         const std::vector<std::int16_t> before = random.Samples(length, 20000);
         ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            const auto middle = static_cast<std::uint32_t>(random.Int(0, static_cast<int>(mix.sampleCount)));
+            const auto middle =
+                static_cast<std::uint32_t>(random.Int(0, static_cast<int>(mix.sampleCount)));
             // The second half first, as another thread might; it starts from Seek alone.
             VoiceRenderer second(mix, params, GetParam());
             second.Seek(middle);
@@ -165,9 +175,12 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereSumsLieExactlyOnRoundingBoundaries)
             return std::trunc(std::min(32767.0, (existing + 0.5) + sine * amplitude * 1.0));
         };
         double amplitude = (target - existing - 0.5) / sine;
-        for (int step = 0; step < 64 && rounded(amplitude) >= target; ++step) amplitude = std::nextafter(amplitude, 0.0);
-        for (int step = 0; step < 64 && rounded(amplitude) < target; ++step) amplitude = std::nextafter(amplitude, 1e9);
-        if (rounded(amplitude) != target || rounded(std::nextafter(amplitude, 0.0)) == target) continue;
+        for (int step = 0; step < 64 && rounded(amplitude) >= target; ++step)
+            amplitude = std::nextafter(amplitude, 0.0);
+        for (int step = 0; step < 64 && rounded(amplitude) < target; ++step)
+            amplitude = std::nextafter(amplitude, 1e9);
+        if (rounded(amplitude) != target || rounded(std::nextafter(amplitude, 0.0)) == target)
+            continue;
         ++boundaryCases;
         TestVoice voice = TestVoice::Partial(0.0, amplitude, phase);
         SCOPED_TRACE("phase " + std::to_string(phase) + ", existing " + std::to_string(existing));
@@ -203,7 +216,9 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereContributionsEndInExactHalves) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, VoiceRendererMatchesRenderVoice,
                          ::testing::ValuesIn(AvailableSineKernels()),
-                         [](const ::testing::TestParamInfo<SineKernel>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SineKernel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(VoiceRendererSeek, MovesThePositionWithoutTouchingTheBuffer) {
     std::vector<std::int16_t> samples = {1, -2, 3, -4, 5, -6};

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 void PutU32(Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 void PutU16(Bytes& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -66,19 +67,22 @@ protected:
     std::string Write(const std::string& name, const Bytes& bytes) {
         const fs::path path = m_dir / name;
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
     static std::vector<std::int16_t> SamplesOf(const SampleSource& source) {
-        return std::vector<std::int16_t>(source.samples.get(), source.samples.get() + source.sampleCount);
+        return std::vector<std::int16_t>(source.samples.get(),
+                                         source.samples.get() + source.sampleCount);
     }
 
     fs::path m_dir;
 };
 
 TEST_F(SampleSourceFiles, TakesTheDataBytesInPairsAsLittleEndianSamplesAndIgnoresAnOddLastByte) {
-    const std::string path = Write("seven.wav", WaveBytes({0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0x7F}));
+    const std::string path =
+        Write("seven.wav", WaveBytes({0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0x7F}));
     WaveError problem;
     const SampleSource source = LoadSampleSource(path, &problem);
     ASSERT_TRUE(source.IsPresent());
@@ -88,7 +92,8 @@ TEST_F(SampleSourceFiles, TakesTheDataBytesInPairsAsLittleEndianSamplesAndIgnore
 
 TEST_F(SampleSourceFiles, ADataChunkLongerThanTheReadCapYieldsItsFirst2000000Bytes) {
     Bytes data(2000000 + 1000);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     const SampleSource source = LoadSampleSource(Write("long.wav", WaveBytes(data)));
     ASSERT_EQ(source.sampleCount, 1000000);
     for (std::int32_t i = 0; i < source.sampleCount; ++i) {
@@ -98,16 +103,17 @@ TEST_F(SampleSourceFiles, ADataChunkLongerThanTheReadCapYieldsItsFirst2000000Byt
 }
 
 TEST_F(SampleSourceFiles, TakesAnEightBitFilesBytesAsSixteenBitSamples) {
-    const SampleSource source = LoadSampleSource(Write("eight.wav", WaveBytes({0x01, 0x80, 0x80, 0x80}, 1, 8)));
+    const SampleSource source =
+        LoadSampleSource(Write("eight.wav", WaveBytes({0x01, 0x80, 0x80, 0x80}, 1, 8)));
     EXPECT_EQ(SamplesOf(source), (std::vector<std::int16_t>{-32767, -32640}));
 }
 
 struct Unreadable {
     std::string behaviour;
-    std::string name;    // inside the test's folder
-    Bytes contents;      // written first when not empty
+    std::string name;  // inside the test's folder
+    Bytes contents;    // written first when not empty
     bool write;
-    WaveErrorKind kind;  // the reason reported
+    WaveErrorKind kind;       // the reason reported
     std::string description;  // its Describe(), when it must be exact
 };
 
@@ -123,10 +129,18 @@ TEST_F(SampleSourceFiles, ANamedFileThatGivesNoSamplesIsAPresentEmptySourceWithT
     truncated[truncated.size() - 8] = 0x40;  // the data chunk claims 64 bytes, 4 are there
 
     const std::vector<Unreadable> cases = {
-        {"\"blank\" with no such file is a file name like any other", "blank", {}, false,
-         WaveErrorKind::System, "No such file or directory"},
-        {"\"sine.wav\" with no such file is a file name like any other", "sine.wav", {}, false,
-         WaveErrorKind::System, "No such file or directory"},
+        {"\"blank\" with no such file is a file name like any other",
+         "blank",
+         {},
+         false,
+         WaveErrorKind::System,
+         "No such file or directory"},
+        {"\"sine.wav\" with no such file is a file name like any other",
+         "sine.wav",
+         {},
+         false,
+         WaveErrorKind::System,
+         "No such file or directory"},
         {"a text file is not a RIFF WAVE file", "text.wav",
          Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, true,
          WaveErrorKind::NotRiffWave, "not a RIFF WAVE file"},
@@ -186,11 +200,13 @@ TEST_F(SampleSourceFiles, FilesWrittenBySoxLoadWithTheDataBytesTheyHoldAsSamples
     };
     // 16-bit stereo first; 8-bit mono gives an odd number of data bytes; SoX writes 24-bit
     // files with an extensible format chunk.
-    for (const Format format : {Format{16, 2}, Format{16, 1}, Format{8, 1}, Format{8, 2}, Format{24, 1},
-                                Format{24, 2}}) {
-        const std::string label = std::to_string(format.bits) + " bit, " + std::to_string(format.channels) + " channel(s)";
+    for (const Format format :
+         {Format{16, 2}, Format{16, 1}, Format{8, 1}, Format{8, 2}, Format{24, 1}, Format{24, 2}}) {
+        const std::string label = std::to_string(format.bits) + " bit, " +
+                                  std::to_string(format.channels) + " channel(s)";
         SCOPED_TRACE(label);
-        const fs::path path = m_dir / ("sox-" + std::to_string(format.bits) + "-" + std::to_string(format.channels) + ".wav");
+        const fs::path path = m_dir / ("sox-" + std::to_string(format.bits) + "-" +
+                                       std::to_string(format.channels) + ".wav");
         const std::string command = "sox -n -r 44100 -b " + std::to_string(format.bits) + " -c " +
                                     std::to_string(format.channels) + " '" + path.string() +
                                     "' synth 0.05 sine 440";
@@ -206,7 +222,8 @@ TEST_F(SampleSourceFiles, FilesWrittenBySoxLoadWithTheDataBytesTheyHoldAsSamples
         ASSERT_EQ(source.sampleCount, static_cast<std::int32_t>(data.size() / 2));
         bool anyNonZero = false;
         for (std::int32_t i = 0; i < source.sampleCount; ++i) {
-            ASSERT_EQ(source.samples[i], static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)))
+            ASSERT_EQ(source.samples[i],
+                      static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8)))
                 << "sample " << i;
             anyNonZero = anyNonZero || source.samples[i] != 0;
         }

@@ -5,28 +5,25 @@
 
 #include <sys/stat.h>
 
-#include "table/ToneTableCsv.h"
 #include "support/TempFolder.h"
+#include "table/ToneTableCsv.h"
 
 namespace brimsol {
 namespace {
 
-std::string HeaderLine(int columns = kColumnCount)
-{
+std::string HeaderLine(int columns = kColumnCount) {
     std::string line;
     for (int c = 0; c < columns; ++c) line += (c ? "," : "") + ToneTable::HeaderText(c);
     return line;
 }
 
-TEST(ToneTableCsvFormat, TheStartUpTableIsTheHeaderAndTwoRowsOf54Cells)
-{
+TEST(ToneTableCsvFormat, TheStartUpTableIsTheHeaderAndTwoRowsOf54Cells) {
     const std::string csv = FormatToneTableCsv(ToneTable());
     const std::string commas(53, ',');
     EXPECT_EQ(csv, HeaderLine() + "\nsine.wav" + commas + "\nblank" + commas + "\n");
 }
 
-TEST(ToneTableCsvRoundTrip, EveryCellComesBackExactly)
-{
+TEST(ToneTableCsvRoundTrip, EveryCellComesBackExactly) {
     test::TempFolder folder;
     const std::string odd = folder.Write("a, \"quoted\"\nname .wav", "x");
     const std::string spaced = folder.Write(" lead and trail ", "x");
@@ -57,24 +54,28 @@ TEST(ToneTableCsvRoundTrip, EveryCellComesBackExactly)
 struct ParseCase {
     const char* name;
     std::string text;
-    std::vector<std::vector<std::string>> rows;  // expected cells of rows 1, 2, ... (leading columns)
+    std::vector<std::vector<std::string>>
+        rows;  // expected cells of rows 1, 2, ... (leading columns)
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToneTableCsvParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ToneTableCsvParse, ReadsTheRecordsAsRows)
-{
+TEST_P(ToneTableCsvParse, ReadsTheRecordsAsRows) {
     const ParseCase& c = GetParam();
     const CsvReadResult result = ParseToneTableCsv(c.text, "t.csv");
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.table.RowCount(), static_cast<int>(c.rows.size()) + 1);
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         for (int column = 0; column < kColumnCount; ++column) {
-            const std::string expected =
-                column < static_cast<int>(c.rows[r].size()) ? c.rows[r][static_cast<std::size_t>(column)] : "";
-            EXPECT_EQ(result.table.CellText(static_cast<int>(r) + 1, column), expected) << "row " << r + 1 << " column " << column;
+            const std::string expected = column < static_cast<int>(c.rows[r].size())
+                                             ? c.rows[r][static_cast<std::size_t>(column)]
+                                             : "";
+            EXPECT_EQ(result.table.CellText(static_cast<int>(r) + 1, column), expected)
+                << "row " << r + 1 << " column " << column;
         }
     }
 }
@@ -82,16 +83,27 @@ TEST_P(ToneTableCsvParse, ReadsTheRecordsAsRows)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToneTableCsvParse,
     ::testing::Values(
-        ParseCase{"byte order mark", "\xEF\xBB\xBFWave file name,Main Volume\nsine.wav,100\n", {{"sine.wav", "100"}}},
-        ParseCase{"crlf", "Wave file name,Main Volume\r\nsine.wav,100\r\nblank,\r\n", {{"sine.wav", "100"}, {"blank"}}},
-        ParseCase{"no final newline", "Wave file name,Main Volume\nsine.wav,100", {{"sine.wav", "100"}}},
+        ParseCase{"byte order mark",
+                  "\xEF\xBB\xBFWave file name,Main Volume\nsine.wav,100\n",
+                  {{"sine.wav", "100"}}},
+        ParseCase{"crlf",
+                  "Wave file name,Main Volume\r\nsine.wav,100\r\nblank,\r\n",
+                  {{"sine.wav", "100"}, {"blank"}}},
+        ParseCase{
+            "no final newline", "Wave file name,Main Volume\nsine.wav,100", {{"sine.wav", "100"}}},
         ParseCase{"header only", "Wave file name\n", {}},
-        ParseCase{"quoted cells", "\"Wave file name\",\"Main Volume\"\n\"sine.wav\",\"1\"\n", {{"sine.wav", "1"}}},
+        ParseCase{"quoted cells",
+                  "\"Wave file name\",\"Main Volume\"\n\"sine.wav\",\"1\"\n",
+                  {{"sine.wav", "1"}}},
         ParseCase{"short record", HeaderLine() + "\nsine.wav,5\n", {{"sine.wav", "5"}}},
-        ParseCase{"empty cells", "Wave file name,Main Volume,AM modulation\n,,\nsine.wav\n", {{"", "", ""}, {"sine.wav"}}},
-        ParseCase{"empty line is a row of empty cells", "Wave file name\nsine.wav\n\nblank\n",
+        ParseCase{"empty cells",
+                  "Wave file name,Main Volume,AM modulation\n,,\nsine.wav\n",
+                  {{"", "", ""}, {"sine.wav"}}},
+        ParseCase{"empty line is a row of empty cells",
+                  "Wave file name\nsine.wav\n\nblank\n",
                   {{"sine.wav"}, {""}, {"blank"}}},
-        ParseCase{"all 54 columns", HeaderLine() + "\n" + "sine.wav,1,,,440" + std::string(49, ',') + "6.2\n",
+        ParseCase{"all 54 columns",
+                  HeaderLine() + "\n" + "sine.wav,1,,,440" + std::string(49, ',') + "6.2\n",
                   {[] {
                       std::vector<std::string> cells(kColumnCount);
                       cells[0] = "sine.wav";
@@ -101,14 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return cells;
                   }()}}));
 
-TEST(ToneTableCsvParse, QuotedCellsKeepCommasQuotesAndLineBreaks)
-{
+TEST(ToneTableCsvParse, QuotedCellsKeepCommasQuotesAndLineBreaks) {
     test::TempFolder folder;
     const std::string name = folder.Write("a,\"b\"\r\nc.wav", "x");
     std::string quoted = "\"";
     for (char ch : name) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     quoted += "\"";
-    const CsvReadResult result = ParseToneTableCsv("Wave file name,Main Volume\r\n" + quoted + ",7\r\n", "t.csv");
+    const CsvReadResult result =
+        ParseToneTableCsv("Wave file name,Main Volume\r\n" + quoted + ",7\r\n", "t.csv");
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.table.RowCount(), 2);
     EXPECT_EQ(result.table.CellText(1, kColWaveFile), name);
@@ -121,12 +133,13 @@ struct ErrorCase {
     std::string error;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToneTableCsvError : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ToneTableCsvError, NamesTheFileTheLineAndTheProblem)
-{
+TEST_P(ToneTableCsvError, NamesTheFileTheLineAndTheProblem) {
     const ErrorCase& c = GetParam();
     const CsvReadResult result = ParseToneTableCsv(c.text, "t.csv");
     EXPECT_FALSE(result.ok);
@@ -136,27 +149,35 @@ TEST_P(ToneTableCsvError, NamesTheFileTheLineAndTheProblem)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToneTableCsvError,
     ::testing::Values(
-        ErrorCase{"empty file", "", "t.csv:1: the file is empty; it must begin with the header record"},
-        ErrorCase{"only a byte order mark", "\xEF\xBB\xBF", "t.csv:1: the file is empty; it must begin with the header record"},
+        ErrorCase{"empty file", "",
+                  "t.csv:1: the file is empty; it must begin with the header record"},
+        ErrorCase{"only a byte order mark", "\xEF\xBB\xBF",
+                  "t.csv:1: the file is empty; it must begin with the header record"},
         ErrorCase{"wrong header", "Wave file name,Main Frequency\n",
                   "t.csv:1: header column 2 is \"Main Frequency\"; expected \"Main Volume\""},
         ErrorCase{"header in another case", "wave file name\n",
                   "t.csv:1: header column 1 is \"wave file name\"; expected \"Wave file name\""},
-        ErrorCase{"header too long", HeaderLine() + ",extra\n", "t.csv:1: the header has 55 columns; a table has at most 54"},
+        ErrorCase{"header too long", HeaderLine() + ",extra\n",
+                  "t.csv:1: the header has 55 columns; a table has at most 54"},
         ErrorCase{"long record", "Wave file name,Main Volume\nsine.wav,1\nsine.wav,1,\n",
                   "t.csv:3: row 2 has 3 cells, more than the 2 columns of the header"},
         ErrorCase{"bad main frequency",
-                  "Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency\nsine.wav,,,,440\nsine.wav,,,,abc\n",
-                  "t.csv:3: row 2, column \"Main Frequency\": \"abc\" is not accepted (expected digits with at most "
+                  "Wave file name,Main Volume,AM modulation,FM modulation,Main "
+                  "Frequency\nsine.wav,,,,440\nsine.wav,,,,abc\n",
+                  "t.csv:3: row 2, column \"Main Frequency\": \"abc\" is not accepted (expected "
+                  "digits with at most "
                   "one point, from 0.00001 to below 50000)"},
         ErrorCase{"bad volume", "Wave file name,Main Volume\nsine.wav,32767\n",
-                  "t.csv:2: row 1, column \"Main Volume\": \"32767\" is not accepted (expected digits with at most one "
+                  "t.csv:2: row 1, column \"Main Volume\": \"32767\" is not accepted (expected "
+                  "digits with at most one "
                   "point, from 0 to below 32767)"},
         ErrorCase{"missing file", "Wave file name\nno-such-file.wav\n",
-                  "t.csv:2: row 1, column \"Wave file name\": \"no-such-file.wav\" is not accepted (expected "
+                  "t.csv:2: row 1, column \"Wave file name\": \"no-such-file.wav\" is not accepted "
+                  "(expected "
                   "\"blank\", \"sine.wav\" or the name of an existing file)"},
         ErrorCase{"bad phase", HeaderLine() + "\nsine.wav" + std::string(53, ',') + "7\n",
-                  "t.csv:2: row 1, column \"phase 25\": \"7\" is not accepted (expected digits with at most one point, "
+                  "t.csv:2: row 1, column \"phase 25\": \"7\" is not accepted (expected digits "
+                  "with at most one point, "
                   "from 0 to 6.283185307179586)"},
         ErrorCase{"unterminated quote", "Wave file name\nsine.wav\n\"sine.wav\nblank\n",
                   "t.csv:3: a quoted field that is never closed"},
@@ -167,19 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"lone carriage return", "Wave file name\rsine.wav\n",
                   "t.csv:1: a carriage return that is not followed by a line feed"}));
 
-TEST(ToneTableCsvParse, ErrorLinesCountTheLineBreaksInsideQuotedCells)
-{
+TEST(ToneTableCsvParse, ErrorLinesCountTheLineBreaksInsideQuotedCells) {
     test::TempFolder folder;
     const std::string name = folder.Write("two\nlines.wav", "x");
     const CsvReadResult result =
         ParseToneTableCsv("Wave file name,Main Volume\n\"" + name + "\",1\nsine.wav,x\n", "t.csv");
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "t.csv:4: row 2, column \"Main Volume\": \"x\" is not accepted (expected digits with at "
-                            "most one point, from 0 to below 32767)");
+    EXPECT_EQ(
+        result.error,
+        "t.csv:4: row 2, column \"Main Volume\": \"x\" is not accepted (expected digits with at "
+        "most one point, from 0 to below 32767)");
 }
 
-TEST(ToneTableCsvRead, AnUnreadableFileIsAnErrorNamingIt)
-{
+TEST(ToneTableCsvRead, AnUnreadableFileIsAnErrorNamingIt) {
     test::TempFolder folder;
     const std::string missing = folder.File("missing.csv");
     CsvReadResult result = ReadToneTableCsv(missing);
@@ -190,8 +211,7 @@ TEST(ToneTableCsvRead, AnUnreadableFileIsAnErrorNamingIt)
     EXPECT_EQ(result.error, "Cannot read file " + folder.Path().string() + ": Is a directory");
 }
 
-TEST(ToneTableCsvRead, ErrorsAreLabelledWithThePath)
-{
+TEST(ToneTableCsvRead, ErrorsAreLabelledWithThePath) {
     test::TempFolder folder;
     const std::string path = folder.Write("bad.csv", "Wave file name\nsine.wav\n\"x\n");
     const CsvReadResult result = ReadToneTableCsv(path);
@@ -199,8 +219,7 @@ TEST(ToneTableCsvRead, ErrorsAreLabelledWithThePath)
     EXPECT_EQ(result.error, path + ":3: a quoted field that is never closed");
 }
 
-TEST(ToneTableCsvWrite, ReplacesAnExistingFileAndLeavesItWhenTheFolderIsMissing)
-{
+TEST(ToneTableCsvWrite, ReplacesAnExistingFileAndLeavesItWhenTheFolderIsMissing) {
     test::TempFolder folder;
     const std::string path = folder.Write("t.csv", "old");
     std::string error;
@@ -217,7 +236,8 @@ TEST(ToneTableCsvWrite, ReplacesAnExistingFileAndLeavesItWhenTheFolderIsMissing)
     EXPECT_EQ(error, "Cannot write file " + nowhere + ": No such file or directory");
     // Only the written file is left in the folder: no temporary files.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
     EXPECT_EQ(entries, 1);
 }
 

@@ -9,7 +9,7 @@
 
 class TestableDlg : public CBrimsolDlg {
 public:
-    QString outputPath;          // answer of the save-file dialog; empty = Cancel
+    QString outputPath;  // answer of the save-file dialog; empty = Cancel
     QString tableToOpen;
     QString tableToSave;
     bool discardAnswer = false;

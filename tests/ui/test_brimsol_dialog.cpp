@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "TestableDlg.h"
 #include "CAboutDlg.h"
+#include "TestableDlg.h"
 #include "ToneTableModel.h"
 
 namespace {
@@ -88,8 +88,10 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->headerData(0, Qt::Vertical).toInt(), 1);
     for (int c = 0; c < 54; ++c) {
-        QCOMPARE(model->index(0, c).data().toString(), c == 0 ? QStringLiteral("sine.wav") : QString());
-        QCOMPARE(model->index(1, c).data().toString(), c == 0 ? QStringLiteral("blank") : QString());
+        QCOMPARE(model->index(0, c).data().toString(),
+                 c == 0 ? QStringLiteral("sine.wav") : QString());
+        QCOMPARE(model->index(1, c).data().toString(),
+                 c == 0 ? QStringLiteral("blank") : QString());
     }
 
     QCOMPARE(Child<QLineEdit>(dlg, "duration")->text(), QStringLiteral("1"));
@@ -100,8 +102,8 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     QCOMPARE(Child<QPushButton>(dlg, "makeWaveFile")->text(), QStringLiteral("Make Wave File"));
     QStringList labels;
     for (QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
-    for (const char* text : {"Duration (in seconds): ", "Main Freq starts at harmonic N:",
-                             "Volume Adjust: "})
+    for (const char* text :
+         {"Duration (in seconds): ", "Main Freq starts at harmonic N:", "Volume Adjust: "})
         QVERIFY2(labels.contains(QString::fromLatin1(text)), text);
 
     QCOMPARE(dlg.Duration(), 1.0);
@@ -135,7 +137,8 @@ void TestBrimsolDialog::fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow() {
     QList<QWidget*> row;
     for (QLabel* label : dlg.findChildren<QLabel*>())
         if (label->buddy() != nullptr) row << label;
-    for (const char* name : {"duration", "harmonicN", "volumeAdjust", "playWaveFile", "makeWaveFile"})
+    for (const char* name :
+         {"duration", "harmonicN", "volumeAdjust", "playWaveFile", "makeWaveFile"})
         row << Child<QWidget>(dlg, name);
     std::sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     QStringList byX;
@@ -145,8 +148,8 @@ void TestBrimsolDialog::fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow() {
         QVERIFY(w->geometry().top() > dlg.Grid()->geometry().bottom());
     }
     QCOMPARE(byX, (QStringList{"Duration (in seconds): ", "duration",
-                               "Main Freq starts at harmonic N:", "harmonicN", "Volume Adjust: ",
-                               "volumeAdjust", "playWaveFile", "makeWaveFile"}));
+                               "Main Freq starts at harmonic N:", "harmonicN",
+                               "Volume Adjust: ", "volumeAdjust", "playWaveFile", "makeWaveFile"}));
 
     const QSize before = dlg.Grid()->size();
     dlg.resize(dlg.width() + 200, dlg.height() + 150);
@@ -226,8 +229,9 @@ void TestBrimsolDialog::finishedEditsAreChecked() {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     // Start from an accepted text that differs from the one tried, so the check runs.
     const bool fileColumn = column == 0 || column == 2 || column == 3;
-    const QString start = fileColumn ? (text.compare("blank", Qt::CaseInsensitive) == 0 ? "sine.wav" : "blank")
-                                     : (text == "1" ? "2" : "1");
+    const QString start =
+        fileColumn ? (text.compare("blank", Qt::CaseInsensitive) == 0 ? "sine.wav" : "blank")
+                   : (text == "1" ? "2" : "1");
     const QModelIndex index = ViewIndex(dlg, 1, column);
     QVERIFY(dlg.Model()->setData(index, start, Qt::EditRole));
     QCOMPARE(Cell(dlg, 1, column), start);
@@ -281,7 +285,7 @@ void TestBrimsolDialog::movingIntoTheLastRowAddsARow() {
 
     QTest::keyClick(grid, Qt::Key_Down);  // into row 3, now the last row
     QCOMPARE(dlg.Model()->Table().RowCount(), 5);
-    QTest::keyClick(grid, Qt::Key_Up);    // back to row 2: no growth
+    QTest::keyClick(grid, Qt::Key_Up);  // back to row 2: no growth
     QCOMPARE(dlg.Model()->Table().RowCount(), 5);
 
     // The mouse grows the table the same way.
@@ -297,10 +301,14 @@ void TestBrimsolDialog::deleteClearsACellThroughTheSameCheck_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Delete empties a harmonic amplitude") << 5 << "12" << "";
-    QTest::newRow("Delete empties a phase") << 40 << "1.5" << "";
-    QTest::newRow("Delete cannot empty the wave file name") << 0 << "sine.wav" << "sine.wav";
-    QTest::newRow("Delete cannot empty the Main Frequency") << 4 << "440" << "440";
+    QTest::newRow("Delete empties a harmonic amplitude") << 5 << "12"
+                                                         << "";
+    QTest::newRow("Delete empties a phase") << 40 << "1.5"
+                                            << "";
+    QTest::newRow("Delete cannot empty the wave file name") << 0 << "sine.wav"
+                                                            << "sine.wav";
+    QTest::newRow("Delete cannot empty the Main Frequency") << 4 << "440"
+                                                            << "440";
 }
 
 void TestBrimsolDialog::deleteClearsACellThroughTheSameCheck() {
@@ -324,8 +332,8 @@ void TestBrimsolDialog::makeWaveFileChecksTheFieldsInOrder_data() {
     QTest::addColumn<QString>("duration");
     QTest::addColumn<QString>("harmonicN");
     QTest::addColumn<QString>("volume");
-    QTest::addColumn<QString>("message");   // empty: all fields pass
-    QTest::addColumn<QString>("failing");   // object name of the field that gets the focus
+    QTest::addColumn<QString>("message");  // empty: all fields pass
+    QTest::addColumn<QString>("failing");  // object name of the field that gets the focus
     QTest::addColumn<double>("readDuration");
     QTest::addColumn<int>("readN");
     QTest::addColumn<bool>("readPlay");
@@ -337,25 +345,48 @@ void TestBrimsolDialog::makeWaveFileChecksTheFieldsInOrder_data() {
     const QString durationRange = "Please enter a number between 0.001 and 1000.";
     const QString nRange = "Please enter an integer between 1 and 100.";
     QTest::newRow("an empty duration asks for a number and nothing else is read")
-        << "" << "7" << "0.5" << number << "duration" << 1.0 << 1 << true << 1.0;
+        << ""
+        << "7"
+        << "0.5" << number << "duration" << 1.0 << 1 << true << 1.0;
     QTest::newRow("a duration without a leading number asks for a number")
-        << "s2" << "7" << "0.5" << number << "duration" << 1.0 << 1 << true << 1.0;
+        << "s2"
+        << "7"
+        << "0.5" << number << "duration" << 1.0 << 1 << true << 1.0;
     QTest::newRow("a duration of 0.0009 is out of range")
-        << "0.0009" << "7" << "0.5" << durationRange << "duration" << 1.0 << 1 << true << 1.0;
+        << "0.0009"
+        << "7"
+        << "0.5" << durationRange << "duration" << 1.0 << 1 << true << 1.0;
     QTest::newRow("a duration of 1000.5 is out of range")
-        << "1000.5" << "7" << "0.5" << durationRange << "duration" << 1.0 << 1 << true << 1.0;
+        << "1000.5"
+        << "7"
+        << "0.5" << durationRange << "duration" << 1.0 << 1 << true << 1.0;
     QTest::newRow("N of x asks for an integer after reading 2s as 2")
-        << "2s" << "x" << "0.5" << integer << "harmonicN" << 2.0 << 1 << true << 1.0;
+        << "2s"
+        << "x"
+        << "0.5" << integer << "harmonicN" << 2.0 << 1 << true << 1.0;
     QTest::newRow("N of 0 is out of range after reading 1e3 as 1000")
-        << "1e3" << "0" << "0.5" << nRange << "harmonicN" << 1000.0 << 1 << true << 1.0;
+        << "1e3"
+        << "0"
+        << "0.5" << nRange << "harmonicN" << 1000.0 << 1 << true << 1.0;
     QTest::newRow("N of 101 is out of range")
-        << "0.001" << "101" << "0.5" << nRange << "harmonicN" << 0.001 << 1 << true << 1.0;
+        << "0.001"
+        << "101"
+        << "0.5" << nRange << "harmonicN" << 0.001 << 1 << true << 1.0;
     QTest::newRow("a volume that does not parse asks for a number after the check box is read")
-        << "0.001" << "3.7" << "abc" << number << "volumeAdjust" << 0.001 << 3 << false << 1.0;
+        << "0.001"
+        << "3.7"
+        << "abc" << number << "volumeAdjust" << 0.001 << 3 << false << 1.0;
     QTest::newRow("valid fields at their limits go on to the save-file dialog")
-        << "1000" << "100" << "-2" << "" << "" << 1000.0 << 100 << false << -2.0;
-    QTest::newRow("a volume of zero is valid")
-        << " 1" << "1" << "0" << "" << "" << 1.0 << 1 << false << 0.0;
+        << "1000"
+        << "100"
+        << "-2"
+        << ""
+        << "" << 1000.0 << 100 << false << -2.0;
+    QTest::newRow("a volume of zero is valid") << " 1"
+                                               << "1"
+                                               << "0"
+                                               << ""
+                                               << "" << 1.0 << 1 << false << 0.0;
 }
 
 void TestBrimsolDialog::makeWaveFileChecksTheFieldsInOrder() {
@@ -454,11 +485,14 @@ void TestBrimsolDialog::closingAsksBeforeUnsavedEditsAreLost_data() {
     QTest::addColumn<bool>("closed");
     for (bool byEscape : {false, true}) {
         const char* how = byEscape ? "Escape" : "the close box";
-        QTest::newRow(qPrintable(QStringLiteral("%1 closes an unedited table without asking").arg(how)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 closes an unedited table without asking").arg(how)))
             << false << false << byEscape << 0 << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1 keeps the window when the user keeps the edits").arg(how)))
+        QTest::newRow(qPrintable(
+            QStringLiteral("%1 keeps the window when the user keeps the edits").arg(how)))
             << true << false << byEscape << 1 << false;
-        QTest::newRow(qPrintable(QStringLiteral("%1 closes when the user discards the edits").arg(how)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 closes when the user discards the edits").arg(how)))
             << true << true << byEscape << 1 << true;
     }
 }
@@ -473,7 +507,8 @@ void TestBrimsolDialog::closingAsksBeforeUnsavedEditsAreLost() {
     dlg.discardAnswer = discard;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    if (edited) QVERIFY(dlg.Model()->setData(ViewIndex(dlg, 1, 4), QStringLiteral("440"), Qt::EditRole));
+    if (edited)
+        QVERIFY(dlg.Model()->setData(ViewIndex(dlg, 1, 4), QStringLiteral("440"), Qt::EditRole));
     if (byEscape) {
         dlg.Grid()->setFocus();
         QTest::keyClick(dlg.Grid(), Qt::Key_Escape);

@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "TestableDlg.h"
-#include "job/MakeWaveJob.h"
 #include "ToneTableModel.h"
+#include "job/MakeWaveJob.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ void ClickMakeWaveFile(CBrimsolDlg& dlg) {
     QTest::mouseClick(dlg.findChild<QPushButton*>("makeWaveFile"), Qt::LeftButton);
 }
 
-QString StatusText(const CBrimsolDlg& dlg) { return dlg.findChild<QLabel*>("status")->text(); }
+QString StatusText(const CBrimsolDlg& dlg) {
+    return dlg.findChild<QLabel*>("status")->text();
+}
 
 }  // namespace
 
@@ -89,18 +91,19 @@ void TestMakeWaveCommand::theCommandWritesWhatTheEngineWrites() {
     GrowTo(dlg, 4);
     SetCell(dlg, 1, 1, "9000");
     SetCell(dlg, 1, 4, "440");
-    SetCell(dlg, 1, 5, "3000");     // harmonic 2
-    SetCell(dlg, 1, 29, "0.5");     // phase 1
+    SetCell(dlg, 1, 5, "3000");  // harmonic 2
+    SetCell(dlg, 1, 29, "0.5");  // phase 1
     SetCell(dlg, 2, 0, "sine.wav");
     SetCell(dlg, 2, 1, "5000");
     SetCell(dlg, 2, 4, "660.5");
     SetCell(dlg, 2, 2, m_dir.path());  // a folder: exists, but gives no samples
     SetCell(dlg, 3, 0, "SINE.WAV");
-    SetCell(dlg, 3, 1, "20000");    // with the rows above it saturates
+    SetCell(dlg, 3, 1, "20000");  // with the rows above it saturates
     SetCell(dlg, 3, 4, "110");
     SetFields(dlg, "0.25", "2", "0.8", play);
 
-    const QString path = m_dir.filePath(QStringLiteral("out-%1.wav").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString path =
+        m_dir.filePath(QStringLiteral("out-%1.wav").arg(QTest::currentDataTag()).replace(' ', '-'));
     dlg.outputPath = path;
     QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
     ClickMakeWaveFile(dlg);
@@ -114,8 +117,8 @@ void TestMakeWaveCommand::theCommandWritesWhatTheEngineWrites() {
     settings.harmonicN = 2;
     settings.volumeAdjust = 0.8;
     const QString reference = m_dir.filePath("reference.wav");
-    const brimsol::MakeWaveResult expected =
-        brimsol::MakeWaveFile(dlg.Model()->Table(), settings, QFile::encodeName(reference).toStdString());
+    const brimsol::MakeWaveResult expected = brimsol::MakeWaveFile(
+        dlg.Model()->Table(), settings, QFile::encodeName(reference).toStdString());
     QCOMPARE(int(expected.status), int(brimsol::MakeWaveResult::Status::Written));
     const QByteArray written = ReadAll(path);
     QCOMPARE(written.size(), 56 + 2 * 24000);

@@ -121,11 +121,13 @@ void TestTableDocuments::aSavedTableHoldsAll54Columns() {
 void TestTableDocuments::aTableFileThatFailsTheChecksIsRefused_data() {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QStringList>("named");
-    const QByteArray header = "Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency\n";
+    const QByteArray header =
+        "Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency\n";
     QTest::newRow("a Main Frequency that is no number")
-        << header + "sine.wav,1,,,440\nsine.wav,1,,,abc\n" << QStringList{"row 2", "Main Frequency"};
-    QTest::newRow("a Main Volume at full scale")
-        << header + "sine.wav,32767,,,440\n" << QStringList{"row 1", "Main Volume"};
+        << header + "sine.wav,1,,,440\nsine.wav,1,,,abc\n"
+        << QStringList{"row 2", "Main Frequency"};
+    QTest::newRow("a Main Volume at full scale") << header + "sine.wav,32767,,,440\n"
+                                                 << QStringList{"row 1", "Main Volume"};
     QTest::newRow("an AM file that does not exist")
         << header + "blank,1,,,440\nblank,1,,,440\nsine.wav,1,missing-am.wav,,440\n"
         << QStringList{"row 3", "AM modulation"};

@@ -119,7 +119,9 @@ struct SearchCase {
     std::int64_t position;     // when found: after the header (and the form type of a LIST)
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChunkFileSearch : public ::testing::TestWithParam<SearchCase> {};
 

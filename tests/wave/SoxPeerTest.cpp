@@ -35,11 +35,11 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-#define SKIP_WITHOUT_SOX()                                                        \
-    do {                                                                          \
-        if (!OnPath("sox") || !OnPath("soxi")) {                                  \
+#define SKIP_WITHOUT_SOX()                                                       \
+    do {                                                                         \
+        if (!OnPath("sox") || !OnPath("soxi")) {                                 \
             GTEST_SKIP() << "sox and soxi are not on PATH (Debian package sox)"; \
-        }                                                                         \
+        }                                                                        \
     } while (false)
 
 // Runs a shell command; its standard output, or nothing when it fails.
@@ -73,7 +73,9 @@ std::string RunText(const std::string& command) {
     return text;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 class SoxReadsOurFiles : public ::testing::TestWithParam<std::uint32_t> {};
 
@@ -124,7 +126,9 @@ struct SoxFile {
     int channels;
 };
 
-void PrintTo(const SoxFile& c, std::ostream* os) { *os << c.bits << " bit, " << c.channels << " channels"; }
+void PrintTo(const SoxFile& c, std::ostream* os) {
+    *os << c.bits << " bit, " << c.channels << " channels";
+}
 
 class OurReaderReadsSoxFiles : public ::testing::TestWithParam<SoxFile> {};
 

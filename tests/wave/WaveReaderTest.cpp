@@ -22,7 +22,9 @@ Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes Pcm16Mono() { return test::FormatBody(1, 1, 96000, 16); }
+Bytes Pcm16Mono() {
+    return test::FormatBody(1, 1, 96000, 16);
+}
 
 // The expected format copy: the 16 bytes, cbSize, extra bytes.
 Bytes FormatCopyOf(const Bytes& sixteen, const Bytes& extra) {
@@ -37,14 +39,16 @@ struct ReaderCase {
     const char* name;
     Bytes file;
     HRESULT openResult;
-    WaveErrorKind openKind;   // LastError after OpenWave
-    bool staysOpen;           // after the open
-    Bytes formatCopy;         // expected when the open parsed the header
+    WaveErrorKind openKind;     // LastError after OpenWave
+    bool staysOpen;             // after the open
+    Bytes formatCopy;           // expected when the open parsed the header
     std::optional<Bytes> data;  // expected from ReadDataBytes, when it succeeds
     WaveErrorKind readKind = WaveErrorKind::None;
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaveReaderFiles : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -91,7 +95,9 @@ TEST_P(WaveReaderFiles, EachLayoutOpensAndReadsAsItShouldOrFailsWithItsReason) {
     }
 }
 
-Bytes Tag3Fmt18() { return Concat(test::FormatBody(3, 1, 48000, 32), Bytes{0, 0}); }
+Bytes Tag3Fmt18() {
+    return Concat(test::FormatBody(3, 1, 48000, 32), Bytes{0, 0});
+}
 
 Bytes Tag2Fmt50() {
     Bytes body = test::FormatBody(2, 1, 22050, 4);
@@ -122,7 +128,10 @@ Bytes ShortNonPcmFile() {
 // The extra size of a non-PCM 16-byte "fmt " chunk, taken from "da" of the "data" id that
 // follows, asks for more bytes than the file holds.
 Bytes ShortNonPcmCutFile() {
-    return RiffBuilder().Chunk("fmt ", test::FormatBody(3, 1, 8000, 32)).Chunk("data", kData).Build();
+    return RiffBuilder()
+        .Chunk("fmt ", test::FormatBody(3, 1, 8000, 32))
+        .Chunk("data", kData)
+        .Build();
 }
 
 Bytes TruncatedBy(Bytes b, std::size_t n) {
@@ -174,9 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"empty_data_chunk_reads_zero_bytes",
                    RiffBuilder().Chunk("fmt ", Pcm16Mono()).Chunk("data", {}).Build(), S_OK,
                    WaveErrorKind::None, true, FormatCopyOf(Pcm16Mono(), {}), Bytes{}},
-        ReaderCase{"odd_data_at_the_end_without_its_pad_byte",
-                   TruncatedBy(kWellFormed, 1), S_OK, WaveErrorKind::None, true,
-                   FormatCopyOf(Pcm16Mono(), {}), kData},
+        ReaderCase{"odd_data_at_the_end_without_its_pad_byte", TruncatedBy(kWellFormed, 1), S_OK,
+                   WaveErrorKind::None, true, FormatCopyOf(Pcm16Mono(), {}), kData},
         // Failures.
         ReaderCase{"data_chunk_longer_than_the_file",
                    RiffBuilder()
@@ -186,47 +194,95 @@ INSTANTIATE_TEST_SUITE_P(
                    S_OK, WaveErrorKind::None, true, FormatCopyOf(Pcm16Mono(), {}), std::nullopt,
                    WaveErrorKind::DataPastEnd},
         ReaderCase{"no_data_chunk", RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build(), E_FAIL,
-                   WaveErrorKind::NoDataChunk, true, FormatCopyOf(Pcm16Mono(), {}),
-                   std::nullopt, WaveErrorKind::NoDataChunk},
+                   WaveErrorKind::NoDataChunk, true, FormatCopyOf(Pcm16Mono(), {}), std::nullopt,
+                   WaveErrorKind::NoDataChunk},
         ReaderCase{"data_chunk_after_the_end_of_the_riff_chunk",
                    Concat(RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build(),
                           Bytes{'d', 'a', 't', 'a', 2, 0, 0, 0, 1, 2}),
                    E_FAIL, WaveErrorKind::NoDataChunk, true, FormatCopyOf(Pcm16Mono(), {}),
                    std::nullopt, WaveErrorKind::NoDataChunk},
-        ReaderCase{"fmt_of_14_bytes",
-                   RiffBuilder()
-                       .Chunk("fmt ", TruncatedBy(Pcm16Mono(), 2))
-                       .Chunk("data", kData)
-                       .Build(),
-                   E_FAIL, WaveErrorKind::NoFormatChunk, false, {}, std::nullopt},
-        ReaderCase{"no_fmt_chunk", RiffBuilder().Chunk("data", kData).Build(), E_FAIL,
-                   WaveErrorKind::NoFormatChunk, false, {}, std::nullopt},
+        ReaderCase{
+            "fmt_of_14_bytes",
+            RiffBuilder().Chunk("fmt ", TruncatedBy(Pcm16Mono(), 2)).Chunk("data", kData).Build(),
+            E_FAIL,
+            WaveErrorKind::NoFormatChunk,
+            false,
+            {},
+            std::nullopt},
+        ReaderCase{"no_fmt_chunk",
+                   RiffBuilder().Chunk("data", kData).Build(),
+                   E_FAIL,
+                   WaveErrorKind::NoFormatChunk,
+                   false,
+                   {},
+                   std::nullopt},
         ReaderCase{"fmt_chunk_outside_the_riff_chunk",
                    Concat(RiffBuilder().Chunk("data", kData).Build(),
                           RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build()),
-                   E_FAIL, WaveErrorKind::NoFormatChunk, false, {}, std::nullopt},
+                   E_FAIL,
+                   WaveErrorKind::NoFormatChunk,
+                   false,
+                   {},
+                   std::nullopt},
         ReaderCase{"fmt_cut_short_by_the_end_of_the_file",
-                   TruncatedBy(RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build(), 6), E_FAIL,
-                   WaveErrorKind::NoFormatChunk, false, {}, std::nullopt},
+                   TruncatedBy(RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build(), 6),
+                   E_FAIL,
+                   WaveErrorKind::NoFormatChunk,
+                   false,
+                   {},
+                   std::nullopt},
         ReaderCase{"extra_format_bytes_cut_short",
-                   TruncatedBy(RiffBuilder().Chunk("fmt ", Tag2Fmt50()).Build(), 10), E_FAIL,
-                   WaveErrorKind::NoFormatChunk, false, {}, std::nullopt},
+                   TruncatedBy(RiffBuilder().Chunk("fmt ", Tag2Fmt50()).Build(), 10),
+                   E_FAIL,
+                   WaveErrorKind::NoFormatChunk,
+                   false,
+                   {},
+                   std::nullopt},
         ReaderCase{"non_pcm_fmt_of_16_bytes_whose_borrowed_extra_size_is_too_large",
-                   ShortNonPcmCutFile(), E_FAIL, WaveErrorKind::NoFormatChunk, false, {},
+                   ShortNonPcmCutFile(),
+                   E_FAIL,
+                   WaveErrorKind::NoFormatChunk,
+                   false,
+                   {},
                    std::nullopt},
-        ReaderCase{"another_form_type", RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build("RIFF", "AVI "),
-                   E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt},
-        ReaderCase{"another_chunk_first",
-                   RiffBuilder().Chunk("fmt ", Pcm16Mono()).Chunk("data", kData).Build("LIST", "WAVE"),
-                   E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt},
-        ReaderCase{"big_endian_rifx", RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build("RIFX", "WAVE"),
-                   E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt},
-        ReaderCase{"empty_file", Bytes{}, E_FAIL, WaveErrorKind::NotRiffWave, false, {},
+        ReaderCase{"another_form_type",
+                   RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build("RIFF", "AVI "),
+                   E_FAIL,
+                   WaveErrorKind::NotRiffWave,
+                   false,
+                   {},
                    std::nullopt},
-        ReaderCase{"riff_header_without_form_type", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A'},
-                   E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt},
-        ReaderCase{"text_file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
-                   E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt}),
+        ReaderCase{
+            "another_chunk_first",
+            RiffBuilder().Chunk("fmt ", Pcm16Mono()).Chunk("data", kData).Build("LIST", "WAVE"),
+            E_FAIL,
+            WaveErrorKind::NotRiffWave,
+            false,
+            {},
+            std::nullopt},
+        ReaderCase{"big_endian_rifx",
+                   RiffBuilder().Chunk("fmt ", Pcm16Mono()).Build("RIFX", "WAVE"),
+                   E_FAIL,
+                   WaveErrorKind::NotRiffWave,
+                   false,
+                   {},
+                   std::nullopt},
+        ReaderCase{
+            "empty_file", Bytes{}, E_FAIL, WaveErrorKind::NotRiffWave, false, {}, std::nullopt},
+        ReaderCase{"riff_header_without_form_type",
+                   Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A'},
+                   E_FAIL,
+                   WaveErrorKind::NotRiffWave,
+                   false,
+                   {},
+                   std::nullopt},
+        ReaderCase{"text_file",
+                   Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
+                   E_FAIL,
+                   WaveErrorKind::NotRiffWave,
+                   false,
+                   {},
+                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Writes a finished output file holding `data` with the writer.
@@ -291,7 +347,8 @@ TEST(WaveReader, ADataChunkLongerThanTheCapIsReadInPiecesOfAtMostTheCap) {
 
     ASSERT_EQ(wave.ReadDataBytes(buffer.data(), &bytesRead), S_OK);
     ASSERT_EQ(bytesRead, 1000u);
-    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 1000, data.begin() + kMaxWaveReadBytes));
+    EXPECT_TRUE(
+        std::equal(buffer.begin(), buffer.begin() + 1000, data.begin() + kMaxWaveReadBytes));
 
     bytesRead = 55;
     EXPECT_EQ(wave.ReadDataBytes(buffer.data(), &bytesRead), S_OK);
@@ -391,7 +448,8 @@ TEST(WaveReader, OpeningAnotherFileReplacesTheFormatCopy) {
     test::ScratchDir dir;
     const std::string first = dir.File("first.wav");
     const std::string second = dir.File("second.wav");
-    test::WriteFileBytes(first, RiffBuilder().Chunk("fmt ", Tag2Fmt50()).Chunk("data", kData).Build());
+    test::WriteFileBytes(first,
+                         RiffBuilder().Chunk("fmt ", Tag2Fmt50()).Chunk("data", kData).Build());
     test::WriteFileBytes(second, kWellFormed);
     CRiffWaveFile wave;
     ASSERT_EQ(wave.OpenWave(first.c_str(), nullptr, kWaveModeRead), S_OK);

@@ -19,14 +19,14 @@ enum class Split { Whole, Pieces1000, PiecesOfBuffer, Irregular };
 std::uint32_t PieceLength(Split split, std::size_t index, std::size_t bufferBytes) {
     static constexpr std::uint32_t kIrregular[] = {1, 2, 3, 511, 4096, 17, 65537, 0, 9};
     switch (split) {
-    case Split::Whole:
-        return 0xFFFFFFFFu;
-    case Split::Pieces1000:
-        return 1000;
-    case Split::PiecesOfBuffer:
-        return static_cast<std::uint32_t>(bufferBytes);
-    case Split::Irregular:
-        return kIrregular[index % std::size(kIrregular)];
+        case Split::Whole:
+            return 0xFFFFFFFFu;
+        case Split::Pieces1000:
+            return 1000;
+        case Split::PiecesOfBuffer:
+            return static_cast<std::uint32_t>(bufferBytes);
+        case Split::Irregular:
+            return kIrregular[index % std::size(kIrregular)];
     }
     return 1;
 }
@@ -55,11 +55,13 @@ TEST_P(WaveRoundTrip, WrittenBytesReadBackUnchanged) {
         std::uint32_t offset = 0;
         std::size_t index = 0;
         do {
-            const std::uint32_t piece = std::min(length - offset, PieceLength(split, index++, bufferBytes));
+            const std::uint32_t piece =
+                std::min(length - offset, PieceLength(split, index++, bufferBytes));
             std::uint32_t written = 0;
             const std::uint8_t none = 0;
-            ASSERT_EQ(wave.WriteDataBytes(piece, data.empty() ? &none : data.data() + offset, &written),
-                      S_OK);
+            ASSERT_EQ(
+                wave.WriteDataBytes(piece, data.empty() ? &none : data.data() + offset, &written),
+                S_OK);
             ASSERT_EQ(written, piece);
             offset += piece;
         } while (offset < length);

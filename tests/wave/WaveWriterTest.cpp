@@ -61,7 +61,8 @@ void WriteWave(const std::string& path, const Bytes& data) {
 
 int OpenDescriptorCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
@@ -74,7 +75,9 @@ struct LayoutCase {
     std::uint32_t riffSize;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaveWriterLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -108,11 +111,11 @@ TEST(WaveWriter, OneSecondOfSoundHasTheKnownHeaderBytes) {
     test::ScratchDir dir;
     const std::string path = dir.File("second.wav");
     WriteWave(path, Bytes(192000, 0));
-    const Bytes expected{
-        0x52, 0x49, 0x46, 0x46, 0x30, 0xEE, 0x02, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D,
-        0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x77, 0x01, 0x00,
-        0x00, 0xEE, 0x02, 0x00, 0x02, 0x00, 0x10, 0x00, 0x66, 0x61, 0x63, 0x74, 0x04, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x64, 0x61, 0x74, 0x61, 0x00, 0xEE, 0x02, 0x00};
+    const Bytes expected{0x52, 0x49, 0x46, 0x46, 0x30, 0xEE, 0x02, 0x00, 0x57, 0x41, 0x56, 0x45,
+                         0x66, 0x6D, 0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                         0x00, 0x77, 0x01, 0x00, 0x00, 0xEE, 0x02, 0x00, 0x02, 0x00, 0x10, 0x00,
+                         0x66, 0x61, 0x63, 0x74, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                         0x64, 0x61, 0x74, 0x61, 0x00, 0xEE, 0x02, 0x00};
     const Bytes file = test::ReadFileBytes(path);
     ASSERT_EQ(file.size(), 56u + 192000u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 56), expected);
@@ -126,7 +129,9 @@ struct SplitCase {
     std::vector<std::uint32_t> pieces;  // empty: one call with everything
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaveWriterSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -158,13 +163,12 @@ TEST_P(WaveWriterSplit, BytesCrossBufferBoundariesInOrderAndAreCountedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaveWriterSplit,
-    ::testing::Values(
-        SplitCase{"one_call_over_many_small_buffers", 100, 100003, {}},
-        SplitCase{"one_call_over_one_byte_buffers", 1, 5001, {}},
-        SplitCase{"a_buffer_smaller_than_the_header", 13, 999, {}},
-        SplitCase{"pieces_of_buffer_size", 512, 10240, {512}},
-        SplitCase{"irregular_pieces", 64, 20001, {1, 63, 64, 65, 0, 200, 7}},
-        SplitCase{"pieces_larger_than_the_buffer", 4096, 300000, {10000, 4097}}),
+    ::testing::Values(SplitCase{"one_call_over_many_small_buffers", 100, 100003, {}},
+                      SplitCase{"one_call_over_one_byte_buffers", 1, 5001, {}},
+                      SplitCase{"a_buffer_smaller_than_the_header", 13, 999, {}},
+                      SplitCase{"pieces_of_buffer_size", 512, 10240, {512}},
+                      SplitCase{"irregular_pieces", 64, 20001, {1, 63, 64, 65, 0, 200, 7}},
+                      SplitCase{"pieces_larger_than_the_buffer", 4096, 300000, {10000, 4097}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaveWriter, UntilCloseWaveTheSizesAreZeroAndTheFactValueIsAllOnes) {
@@ -505,8 +509,9 @@ TEST(WaveWriterFailures, NoDescriptorOutlivesTheObjectOnAnyPath) {
     }
     {
         CRiffWaveFile reading;  // read mode, open failed at the data chunk
-        test::WriteFileBytes(dir.File("nodata.wav"),
-                             test::RiffBuilder().Chunk("fmt ", test::FormatBody(1, 1, 8000, 16)).Build());
+        test::WriteFileBytes(
+            dir.File("nodata.wav"),
+            test::RiffBuilder().Chunk("fmt ", test::FormatBody(1, 1, 8000, 16)).Build());
         EXPECT_EQ(reading.OpenWave(dir.File("nodata.wav").c_str(), nullptr, kWaveModeRead), E_FAIL);
         EXPECT_TRUE(reading.IsOpen());
     }
@@ -528,8 +533,8 @@ TEST(WaveWriterFailures, AFolderWithoutWritePermissionFailsWithTheSystemsReason)
         GTEST_SKIP() << "running as root: permissions do not stop this process";
     }
     test::ScratchDir dir;
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     CRiffWaveFile wave;
     EXPECT_EQ(wave.OpenWave(dir.File("out.wav").c_str(), &kOutputWaveFormat, kWaveModeWrite),
               E_FAIL);

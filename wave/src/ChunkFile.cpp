@@ -39,7 +39,9 @@ void ChunkFile::SetDefaultBufferSize(std::size_t bytes) {
     g_defaultBufferSize = bytes == 0 ? kDefaultBufferSize : std::min(bytes, kLargestBuffer);
 }
 
-std::size_t ChunkFile::DefaultBufferSize() { return g_defaultBufferSize; }
+std::size_t ChunkFile::DefaultBufferSize() {
+    return g_defaultBufferSize;
+}
 
 ChunkFile::~ChunkFile() {
     if (m_open) {
@@ -52,7 +54,9 @@ int ChunkFile::Fail(int code, int osError) {
     return code;
 }
 
-int ChunkFile::FailCode(int code) { return Fail(code, 0); }
+int ChunkFile::FailCode(int code) {
+    return Fail(code, 0);
+}
 
 int ChunkFile::OpenCommon(std::size_t bufferBytes) {
     std::size_t size = bufferBytes == 0 ? g_defaultBufferSize : bufferBytes;
@@ -120,14 +124,12 @@ int ChunkFile::OpenMemory(const std::uint8_t* data, std::size_t size, std::size_
     return OpenCommon(bufferBytes);
 }
 
-std::int64_t ChunkFile::RawRead(std::int64_t offset, std::uint8_t* destination,
-                                std::size_t count) {
+std::int64_t ChunkFile::RawRead(std::int64_t offset, std::uint8_t* destination, std::size_t count) {
     if (m_fd < 0) {
         if (offset < 0 || static_cast<std::uint64_t>(offset) >= m_memorySize) {
             return 0;
         }
-        const std::size_t n =
-            std::min(count, m_memorySize - static_cast<std::size_t>(offset));
+        const std::size_t n = std::min(count, m_memorySize - static_cast<std::size_t>(offset));
         std::memcpy(destination, m_memory + offset, n);
         return static_cast<std::int64_t>(n);
     }
@@ -257,7 +259,9 @@ std::int64_t ChunkFile::Write(const void* source, std::size_t count) {
     return static_cast<std::int64_t>(total);
 }
 
-std::int64_t ChunkFile::Tell() const { return m_bufOffset + static_cast<std::int64_t>(m_next); }
+std::int64_t ChunkFile::Tell() const {
+    return m_bufOffset + static_cast<std::int64_t>(m_next);
+}
 
 std::int64_t ChunkFile::Seek(std::int64_t offset, int origin) {
     if (!m_open) {
@@ -266,27 +270,28 @@ std::int64_t ChunkFile::Seek(std::int64_t offset, int origin) {
     }
     std::int64_t base = 0;
     switch (origin) {
-    case SEEK_SET:
-        base = 0;
-        break;
-    case SEEK_CUR:
-        base = Tell();
-        break;
-    case SEEK_END:
-        if (m_fd < 0) {
-            base = static_cast<std::int64_t>(m_memorySize);
-        } else {
-            const off_t end = ::lseek(m_fd, 0, SEEK_END);
-            if (end < 0) {
-                Fail(kChunkErrCannotSeek, errno);
-                return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = Tell();
+            break;
+        case SEEK_END:
+            if (m_fd < 0) {
+                base = static_cast<std::int64_t>(m_memorySize);
+            } else {
+                const off_t end = ::lseek(m_fd, 0, SEEK_END);
+                if (end < 0) {
+                    Fail(kChunkErrCannotSeek, errno);
+                    return -1;
+                }
+                base =
+                    std::max<std::int64_t>(end, m_bufOffset + static_cast<std::int64_t>(m_endRead));
             }
-            base = std::max<std::int64_t>(end, m_bufOffset + static_cast<std::int64_t>(m_endRead));
-        }
-        break;
-    default:
-        Fail(kChunkErrInvalidParam, EINVAL);
-        return -1;
+            break;
+        default:
+            Fail(kChunkErrInvalidParam, EINVAL);
+            return -1;
     }
     if ((offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) ||
         base + offset < 0) {
@@ -354,10 +359,9 @@ int ChunkFile::Descend(ChunkInfo& chunk, const ChunkInfo* parent, std::uint32_t 
     if (!m_open) {
         return FailCode(kChunkErrNotOpen);
     }
-    const std::int64_t limit =
-        parent != nullptr
-            ? static_cast<std::int64_t>(parent->dwDataOffset) + static_cast<std::int64_t>(parent->cksize)
-            : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t limit = parent != nullptr ? static_cast<std::int64_t>(parent->dwDataOffset) +
+                                                       static_cast<std::int64_t>(parent->cksize)
+                                                 : std::numeric_limits<std::int64_t>::max();
     const bool search = (flags & kChunkFindChunk) != 0;
     std::int64_t position = Tell();
     ChunkInfo found;

@@ -19,8 +19,8 @@ constexpr FourCC kFourCCFmt = MakeFourCC("fmt ");
 constexpr FourCC kFourCCFact = MakeFourCC("fact");
 constexpr FourCC kFourCCData = MakeFourCC("data");
 
-constexpr std::uint32_t kPcmFormatBytes = 16;     // wFormatTag .. wBitsPerSample
-constexpr std::size_t kFormatRecordBytes = 18;    // WAVEFORMATEX with cbSize
+constexpr std::uint32_t kPcmFormatBytes = 16;   // wFormatTag .. wBitsPerSample
+constexpr std::size_t kFormatRecordBytes = 18;  // WAVEFORMATEX with cbSize
 constexpr std::uint32_t kFactWhileWriting = 0xFFFFFFFF;
 constexpr std::uint32_t kFactWhenFinished = 0;
 
@@ -307,8 +307,7 @@ HRESULT CRiffWaveFile::ReadDataBytes(std::uint8_t* buffer, std::uint32_t* bytesR
             }
         }
         const auto available = static_cast<std::size_t>(info.pchEndRead - info.pchNext);
-        const auto step =
-            static_cast<std::uint32_t>(std::min<std::size_t>(available, n - copied));
+        const auto step = static_cast<std::uint32_t>(std::min<std::size_t>(available, n - copied));
         std::memcpy(buffer + copied, info.pchNext, step);
         info.pchNext += step;
         copied += step;
@@ -480,9 +479,13 @@ HRESULT CRiffWaveFile::CloseWave() {
     return Succeed();
 }
 
-const std::uint8_t* CRiffWaveFile::FormatCopy() const { return m_formatCopy.get(); }
+const std::uint8_t* CRiffWaveFile::FormatCopy() const {
+    return m_formatCopy.get();
+}
 
-std::size_t CRiffWaveFile::FormatCopySize() const { return m_formatCopySize; }
+std::size_t CRiffWaveFile::FormatCopySize() const {
+    return m_formatCopySize;
+}
 
 WaveFormatEx CRiffWaveFile::FormatRecord() const {
     WaveFormatEx record{};
@@ -503,6 +506,8 @@ std::uint32_t CRiffWaveFile::RemainingDataBytes() const {
     return m_openMode == kWaveModeRead && m_inDataChunk ? m_subChunk.cksize : 0;
 }
 
-bool CRiffWaveFile::IsOpen() const { return m_fileHandle != nullptr; }
+bool CRiffWaveFile::IsOpen() const {
+    return m_fileHandle != nullptr;
+}
 
 }  // namespace brimsol

@@ -33,9 +33,9 @@ std::string IntegerRangeMessage(std::int32_t low, std::int32_t high);
 
 struct FieldCheck {
     bool ok = false;
-    double number = 0;          // the value read
+    double number = 0;  // the value read
     std::int32_t integer = 0;
-    std::string message;        // the message to show when !ok
+    std::string message;  // the message to show when !ok
 };
 
 /// Duration: a number, 0.001 to 1000.

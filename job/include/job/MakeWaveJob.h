@@ -14,23 +14,23 @@
 namespace brimsol {
 
 struct MakeWaveSettings {
-    double duration = 1.0;        // seconds, 0.001 to 1000
-    std::int32_t harmonicN = 1;   // 1 to 100
-    double volumeAdjust = 1.0;    // any number
+    double duration = 1.0;       // seconds, 0.001 to 1000
+    std::int32_t harmonicN = 1;  // 1 to 100
+    double volumeAdjust = 1.0;   // any number
 };
 
 /// A named source that gave no samples.
 struct SourceWarning {
     int row = 0;
-    int column = 0;          // kColWaveFile, kColAmModulation or kColFmModulation
+    int column = 0;  // kColWaveFile, kColAmModulation or kColFmModulation
     std::string file;
-    std::string reason;      // e.g. "No such file or directory", "not a RIFF WAVE file"
+    std::string reason;  // e.g. "No such file or directory", "not a RIFF WAVE file"
 };
 
 struct MakeWaveResult {
     enum class Status { Written, Cancelled, Failed };
     Status status = Status::Failed;
-    std::string message;     // for Failed: names the path and the reason
+    std::string message;  // for Failed: names the path and the reason
     std::uint32_t sampleCount = 0;
     std::vector<SourceWarning> warnings;
 };

@@ -10,7 +10,7 @@ namespace brimsol {
 
 /// Fills the `kHarmonicCount` frequencies, amplitudes and phases of voice `row` with the
 /// harmonic number `harmonicN`: frequencies[k] = ((N + k) * f0) / N.
-void FillRowParameters(const ToneTable& table, int row, std::int32_t harmonicN,
-                       double* frequencies, double* amplitudes, double* phases);
+void FillRowParameters(const ToneTable& table, int row, std::int32_t harmonicN, double* frequencies,
+                       double* amplitudes, double* phases);
 
 }  // namespace brimsol

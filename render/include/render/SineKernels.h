@@ -18,12 +18,12 @@ struct SineBlock {
     double amplitude = 0.0;
     double phase = 0.0;
     double volumeAdjust = 1.0;
-    double* arguments = nullptr;  // out: the sine argument of each sample
-    double* sines = nullptr;      // scratch: the sine of each argument
-    double* mix = nullptr;        // in/out: the block's samples as doubles (whole numbers)
+    double* arguments = nullptr;     // out: the sine argument of each sample
+    double* sines = nullptr;         // scratch: the sine of each argument
+    double* mix = nullptr;           // in/out: the block's samples as doubles (whole numbers)
     std::uint32_t* retry = nullptr;  // out: indices whose sum the caller must redo with libc sin
-    std::size_t count = 0;        // samples in the block; the arrays above hold count rounded
-                                  // up to kSineLanes
+    std::size_t count = 0;           // samples in the block; the arrays above hold count rounded
+                                     // up to kSineLanes
 };
 
 /// The widest vector any kernel uses; block arrays are padded to a multiple of it.
@@ -41,13 +41,13 @@ using OffsetRunFill = void (*)(double* offsets, std::uint32_t from, std::uint32_
 
 /// What the kernels need to add one shaped partial into a block of staged samples.
 struct ShapeBlock {
-    const double* offsets = nullptr;     // as in SineBlock
+    const double* offsets = nullptr;  // as in SineBlock
     const double* periods = nullptr;
     double period = 0.0;
     const double* amplitudes = nullptr;
     double amplitude = 0.0;
-    const double* shape = nullptr;       // the shape's samples as doubles
-    std::int32_t shapeCount = 0;         // 0: every contribution is 0 (so is a peak of 0)
+    const double* shape = nullptr;  // the shape's samples as doubles
+    std::int32_t shapeCount = 0;    // 0: every contribution is 0 (so is a peak of 0)
     double shapePeak = 0.0;
     double volumeAdjust = 1.0;
     double* mix = nullptr;

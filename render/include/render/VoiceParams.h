@@ -13,15 +13,15 @@ namespace brimsol {
 inline constexpr std::int32_t kHarmonicCount = 25;
 
 struct VoiceParams {
-    std::int32_t harmonicCount = 0;         // 0 or less renders nothing
-    const double* frequencies = nullptr;    // harmonicCount values, never negative
-    const double* amplitudes = nullptr;     // only a partial with amplitude > 0 is rendered
-    const double* phases = nullptr;         // start phase of each sine partial
-    const SampleSource* shape = nullptr;    // null or absent: every partial is a sine
-    std::uint16_t shapePeak = 0;            // PeakMagnitude of shape, 0 to 32768
+    std::int32_t harmonicCount = 0;       // 0 or less renders nothing
+    const double* frequencies = nullptr;  // harmonicCount values, never negative
+    const double* amplitudes = nullptr;   // only a partial with amplitude > 0 is rendered
+    const double* phases = nullptr;       // start phase of each sine partial
+    const SampleSource* shape = nullptr;  // null or absent: every partial is a sine
+    std::uint16_t shapePeak = 0;          // PeakMagnitude of shape, 0 to 32768
     const SampleSource* amplitudeModulation = nullptr;  // null or absent: no AM
     const SampleSource* frequencyModulation = nullptr;  // null or absent: no FM
-    double volumeAdjust = 1.0;              // factor on every contribution
+    double volumeAdjust = 1.0;                          // factor on every contribution
 };
 
 }  // namespace brimsol

@@ -32,11 +32,11 @@ public:
 private:
     struct PartialState {
         double basePeriod;
-        double period;      // the current period left by the last sample stepped
+        double period;  // the current period left by the last sample stepped
         double cycleStart;
-        double amplitude;   // before AM
+        double amplitude;  // before AM
         double phase;
-        bool modulated;     // the period follows the FM source
+        bool modulated;  // the period follows the FM source
     };
 
     void StepTo(PartialState& state, std::uint32_t end) const;
@@ -57,12 +57,12 @@ private:
     std::uint32_t m_position = 0;
 
     // One block of work, reused from block to block.
-    std::vector<double> m_staged;       // the block's samples as doubles
-    std::vector<double> m_amFactors;    // AM sample / 32767 per sample
-    std::vector<double> m_fmFactors;    // FM sample / 32767 per sample
-    std::vector<double> m_offsets;      // i - cycleStart per sample
-    std::vector<double> m_periods;      // current period per sample, NaN where not positive
-    std::vector<double> m_amplitudes;   // amplitude after AM per sample
+    std::vector<double> m_staged;      // the block's samples as doubles
+    std::vector<double> m_amFactors;   // AM sample / 32767 per sample
+    std::vector<double> m_fmFactors;   // FM sample / 32767 per sample
+    std::vector<double> m_offsets;     // i - cycleStart per sample
+    std::vector<double> m_periods;     // current period per sample, NaN where not positive
+    std::vector<double> m_amplitudes;  // amplitude after AM per sample
     std::vector<double> m_arguments;
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;

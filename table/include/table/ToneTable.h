@@ -20,9 +20,13 @@ inline constexpr int kColMainFrequency = 4;
 inline constexpr int kColFirstHarmonic = 5;
 
 /// Column of the amplitude of partial k, k = 2 to kHarmonicCount ("harmonic k").
-constexpr int HarmonicColumn(int k) { return kColFirstHarmonic + k - 2; }
+constexpr int HarmonicColumn(int k) {
+    return kColFirstHarmonic + k - 2;
+}
 /// Column of the phase of partial k, k = 1 to kHarmonicCount ("phase k").
-constexpr int PhaseColumn(int k) { return kColFirstHarmonic + kHarmonicCount + k - 2; }
+constexpr int PhaseColumn(int k) {
+    return kColFirstHarmonic + kHarmonicCount + k - 2;
+}
 
 /// Width in pixels of a column, or 0 where the view's default width applies.
 int ColumnWidth(int column);

@@ -54,23 +54,23 @@ struct ChunkBufferInfo {
 };
 
 // Flags.
-inline constexpr std::uint32_t kChunkDirty = 0x10000000;      // buffer or chunk record changed
-inline constexpr std::uint32_t kChunkFindChunk = 0x0010;      // Descend: search for ckid
-inline constexpr std::uint32_t kChunkCreateRiff = 0x0020;     // CreateChunk: a "RIFF" form
-inline constexpr std::uint32_t kChunkAdvanceRead = 0;         // Advance: refill from the file
-inline constexpr std::uint32_t kChunkAdvanceWrite = 1;        // Advance: write the buffer out
+inline constexpr std::uint32_t kChunkDirty = 0x10000000;   // buffer or chunk record changed
+inline constexpr std::uint32_t kChunkFindChunk = 0x0010;   // Descend: search for ckid
+inline constexpr std::uint32_t kChunkCreateRiff = 0x0020;  // CreateChunk: a "RIFF" form
+inline constexpr std::uint32_t kChunkAdvanceRead = 0;      // Advance: refill from the file
+inline constexpr std::uint32_t kChunkAdvanceWrite = 1;     // Advance: write the buffer out
 
 // Results.
 inline constexpr int kChunkOk = 0;
-inline constexpr int kChunkErrCannotOpen = 1;      // open refused (see ErrorText)
-inline constexpr int kChunkErrCannotRead = 2;      // read refused (see ErrorText)
-inline constexpr int kChunkErrCannotWrite = 3;     // write refused, or the file is read only
-inline constexpr int kChunkErrCannotSeek = 4;      // seek refused or to a negative offset
-inline constexpr int kChunkErrChunkNotFound = 5;   // no such chunk, or its header is cut short
-inline constexpr int kChunkErrOutOfMemory = 6;     // the buffer could not be allocated
-inline constexpr int kChunkErrInvalidParam = 7;    // bad argument, or a stale buffer record
-inline constexpr int kChunkErrNotOpen = 8;         // the file is not open
-inline constexpr int kChunkErrCannotClose = 9;     // close refused (see ErrorText)
+inline constexpr int kChunkErrCannotOpen = 1;     // open refused (see ErrorText)
+inline constexpr int kChunkErrCannotRead = 2;     // read refused (see ErrorText)
+inline constexpr int kChunkErrCannotWrite = 3;    // write refused, or the file is read only
+inline constexpr int kChunkErrCannotSeek = 4;     // seek refused or to a negative offset
+inline constexpr int kChunkErrChunkNotFound = 5;  // no such chunk, or its header is cut short
+inline constexpr int kChunkErrOutOfMemory = 6;    // the buffer could not be allocated
+inline constexpr int kChunkErrInvalidParam = 7;   // bad argument, or a stale buffer record
+inline constexpr int kChunkErrNotOpen = 8;        // the file is not open
+inline constexpr int kChunkErrCannotClose = 9;    // close refused (see ErrorText)
 
 class ChunkFile {
 public:

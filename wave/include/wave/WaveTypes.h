@@ -15,7 +15,9 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 
 /// True for S_OK and every other non-negative status.
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+constexpr bool Succeeded(HRESULT hr) {
+    return hr >= 0;
+}
 
 inline constexpr std::int32_t kWaveModeRead = 1;
 inline constexpr std::int32_t kWaveModeWrite = 2;

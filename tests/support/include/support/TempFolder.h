@@ -11,13 +11,12 @@ namespace brimsol::test {
 
 class TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brimsol-test-XXXXXX").string();
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brimsol-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
     }
-    ~TempFolder()
-    {
+    ~TempFolder() {
         std::error_code ec;
         if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
     }
@@ -28,8 +27,7 @@ public:
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
     /// Writes `contents` to the file `name` in the folder and returns its path.
-    std::string Write(const std::string& name, const std::string& contents) const
-    {
+    std::string Write(const std::string& name, const std::string& contents) const {
         const std::string path = File(name);
         std::ofstream(path, std::ios::binary) << contents;
         return path;
@@ -39,8 +37,7 @@ private:
     std::filesystem::path m_path;
 };
 
-inline std::string ReadWholeFile(const std::string& path)
-{
+inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -48,12 +45,11 @@ inline std::string ReadWholeFile(const std::string& path)
 /// Changes the current directory for the life of the object.
 class CurrentDirectory {
 public:
-    explicit CurrentDirectory(const std::filesystem::path& path) : m_previous(std::filesystem::current_path())
-    {
+    explicit CurrentDirectory(const std::filesystem::path& path)
+            : m_previous(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
     }
-    ~CurrentDirectory()
-    {
+    ~CurrentDirectory() {
         std::error_code ec;
         std::filesystem::current_path(m_previous, ec);
     }
