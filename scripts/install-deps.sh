@@ -9,7 +9,7 @@ packages=(
   libcli11-dev libsleef-dev
   qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libsdl2-dev
   sox xvfb xauth xdotool imagemagick python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format git
 )
 
 missing=()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole project, then the engine and the command line again
+# Checks the C++ style, then builds and runs every test: the whole project, then the engine and the command line again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the fuzz targets
 # (wave reader, tone table CSV) built with clang.
 set -euo pipefail
@@ -15,6 +15,9 @@ chmod 700 "$scratch"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch"
 
 jobs=$(nproc)
+
+# The C++ style of .clang-format, on every tracked source.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
