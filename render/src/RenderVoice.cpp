@@ -14,13 +14,6 @@ constexpr double kFullScale = 32767.0;  // divisor of modulation samples, upper 
 constexpr double kLowest = -32768.0;    // lower clamp
 constexpr double kPi = 3.141592653589793;
 
-// A source the renderer can read from: present and holding at least one sample. A present
-// source with no samples (a named file that gave none) counts as absent.
-const SampleSource* Usable(const SampleSource* source) {
-    if (source == nullptr || !source->IsPresent() || source->sampleCount <= 0) return nullptr;
-    return source;
-}
-
 // The sample of a modulation source at output index i: the source is stretched once over
 // the whole buffer of `length` samples, each of its samples held without interpolation.
 double ModulationSample(const SampleSource& source, double i, double length) {
@@ -74,7 +67,7 @@ void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
     if (voice.harmonicCount <= 0 || mix.sampleCount == 0 || mix.samples == nullptr) return;
     const SampleSource* shape =
         voice.shape != nullptr && voice.shape->IsPresent() ? voice.shape : nullptr;
-    const SampleSource* am = Usable(voice.amplitudeModulation);
+    const SampleSource* am = UsableSource(voice.amplitudeModulation);
     const double length = static_cast<double>(mix.sampleCount);
 
     for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
@@ -84,7 +77,7 @@ void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
         const double basePeriod = static_cast<double>(kSampleRate) / voice.frequencies[k];
         // Frequency modulation of an infinite period (a 0 Hz partial) is ignored.
         const SampleSource* fm =
-            std::isinf(basePeriod) ? nullptr : Usable(voice.frequencyModulation);
+            std::isinf(basePeriod) ? nullptr : UsableSource(voice.frequencyModulation);
         double period = basePeriod;
         double cycleStart = 0.0;
 

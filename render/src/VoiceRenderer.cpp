@@ -16,11 +16,6 @@ constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 
-const SampleSource* Usable(const SampleSource* source) {
-    if (source == nullptr || !source->IsPresent() || source->sampleCount <= 0) return nullptr;
-    return source;
-}
-
 // The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
 // number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
 // guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
@@ -43,8 +38,8 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel)
         : m_mix(mix), m_voice(voice), m_kernel(kernel) {
     if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
-    m_amplitudeModulation = Usable(voice.amplitudeModulation);
-    m_frequencyModulation = Usable(voice.frequencyModulation);
+    m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
+    m_frequencyModulation = UsableSource(voice.frequencyModulation);
 
     for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
         const double amplitude = voice.amplitudes[k];

@@ -15,4 +15,11 @@ struct SampleSource {
     bool IsPresent() const { return samples != nullptr; }
 };
 
+/// A source the renderer can read from: present and holding at least one sample; null
+/// otherwise. A present source with no samples (a named file that gave none) counts as absent.
+inline const SampleSource* UsableSource(const SampleSource* source) {
+    if (source == nullptr || !source->IsPresent() || source->sampleCount <= 0) return nullptr;
+    return source;
+}
+
 }  // namespace brimsol
