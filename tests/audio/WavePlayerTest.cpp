@@ -15,44 +15,18 @@
 #include <unistd.h>
 
 #include "audio/WavePlayer.h"
+#include "support/RiffBytes.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using brimsol::WavePlayer;
 
 namespace {
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
-
-/// A canonical 44-byte-header PCM wave file holding `data`.
+/// A canonical PCM wave file holding `data`.
 std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, std::uint16_t channels,
                                     std::uint32_t rate, std::uint16_t bits) {
-    std::vector<std::uint8_t> out;
-    PutTag(out, "RIFF");
-    PutU32(out, static_cast<std::uint32_t>(36 + data.size()));
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, channels);
-    PutU32(out, rate);
-    const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
-    PutU32(out, rate * align);
-    PutU16(out, align);
-    PutU16(out, bits);
-    PutTag(out, "data");
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return brimsol::test::PcmWaveBytes(data, channels, rate, bits);
 }
 
 std::vector<std::uint8_t> ToneBytes(std::uint32_t sampleCount) {
@@ -60,35 +34,28 @@ std::vector<std::uint8_t> ToneBytes(std::uint32_t sampleCount) {
     for (std::uint32_t i = 0; i < sampleCount; ++i) {
         // Never a zero sample, so that the sound's start can be told from silence.
         const auto s = static_cast<std::int16_t>(12000.0 * std::sin(i * 0.0287) + 300 + (i % 7));
-        PutU16(data, static_cast<std::uint16_t>(s));
+        brimsol::test::PutLe16(data, static_cast<std::uint16_t>(s));
     }
     return data;
 }
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    brimsol::test::WriteFileBytes(path.string(), bytes);
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return brimsol::test::ReadFileBytes(path.string());
 }
 
 class WavePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("brimsol-player-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
+        m_dir = m_scratch.Path();
         m_deviceOutput = m_dir / "device.raw";
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", m_deviceOutput.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
+    brimsol::test::TempFolder m_scratch;
     fs::path m_dir;
     fs::path m_deviceOutput;
 };

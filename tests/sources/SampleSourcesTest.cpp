@@ -14,62 +14,26 @@
 #include <unistd.h>
 
 #include "sources/SampleSources.h"
+#include "support/Commands.h"
+#include "support/RiffBytes.h"
+#include "support/TempFolder.h"
 
 namespace brimsol::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-void PutU32(Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-void PutU16(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void PutId(Bytes& out, const char* id) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id[i]));
-}
 
 // A RIFF WAVE file with a 16-byte PCM "fmt " chunk and the given data bytes.
 Bytes WaveBytes(const Bytes& data, std::uint16_t channels = 1, std::uint16_t bits = 16) {
-    Bytes out;
-    PutId(out, "RIFF");
-    PutU32(out, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size() + (data.size() & 1)));
-    PutId(out, "WAVE");
-    PutId(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, channels);
-    PutU32(out, 44100);
-    PutU32(out, 44100u * channels * bits / 8);
-    PutU16(out, static_cast<std::uint16_t>(channels * bits / 8));
-    PutU16(out, bits);
-    PutId(out, "data");
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1) out.push_back(0);  // pad byte
-    return out;
+    return PcmWaveBytes(data, channels, 44100, bits);
 }
 
 class SampleSourceFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("brimsol-sources-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Write(const std::string& name, const Bytes& bytes) {
-        const fs::path path = m_dir / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        const std::string path = m_scratch.File(name);
+        WriteFileBytes(path, bytes);
+        return path;
     }
 
     static std::vector<std::int16_t> SamplesOf(const SampleSource& source) {
@@ -77,7 +41,8 @@ protected:
                                          source.samples.get() + source.sampleCount);
     }
 
-    fs::path m_dir;
+    TempFolder m_scratch;
+    fs::path m_dir = m_scratch.Path();
 };
 
 TEST_F(SampleSourceFiles, TakesTheDataBytesInPairsAsLittleEndianSamplesAndIgnoresAnOddLastByte) {
@@ -118,13 +83,10 @@ struct Unreadable {
 };
 
 TEST_F(SampleSourceFiles, ANamedFileThatGivesNoSamplesIsAPresentEmptySourceWithTheReason) {
-    Bytes noData;
-    PutId(noData, "RIFF");
-    PutU32(noData, 4 + 8 + 16);
-    PutId(noData, "WAVE");
-    PutId(noData, "fmt ");
-    PutU32(noData, 16);
-    for (int i = 0; i < 16; ++i) noData.push_back(i == 0 ? 1 : 0);
+    // A "fmt " chunk of 16 bytes (tag 1, the rest zero) and no data chunk.
+    Bytes format(16, 0);
+    format[0] = 1;
+    const Bytes noData = RiffBuilder().Chunk("fmt ", format).Build();
     Bytes truncated = WaveBytes({1, 2, 3, 4});
     truncated[truncated.size() - 8] = 0x40;  // the data chunk claims 64 bytes, 4 are there
 
@@ -179,21 +141,8 @@ TEST(SampleSources, AnEmptyNameGivesAnAbsentSourceAndTouchesNoFile) {
     EXPECT_EQ(problem.kind, WaveErrorKind::None);
 }
 
-// The data bytes of a RIFF file's "data" chunk, found by walking its chunks.
-Bytes DataChunkOf(const Bytes& file) {
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        const std::string id(file.begin() + at, file.begin() + at + 4);
-        const std::uint32_t size = file[at + 4] | (file[at + 5] << 8) | (file[at + 6] << 16) |
-                                   (static_cast<std::uint32_t>(file[at + 7]) << 24);
-        if (id == "data") return Bytes(file.begin() + at + 8, file.begin() + at + 8 + size);
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 TEST_F(SampleSourceFiles, FilesWrittenBySoxLoadWithTheDataBytesTheyHoldAsSamples) {
-    if (std::system("command -v sox > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    if (!OnPath("sox")) GTEST_SKIP() << "sox is not installed";
     struct Format {
         int bits;
         int channels;
@@ -211,9 +160,7 @@ TEST_F(SampleSourceFiles, FilesWrittenBySoxLoadWithTheDataBytesTheyHoldAsSamples
                                     std::to_string(format.channels) + " '" + path.string() +
                                     "' synth 0.05 sine 440";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(path, std::ios::binary);
-        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const Bytes data = DataChunkOf(file);
+        const Bytes data = DataChunkOf(ReadFileBytes(path.string())).value_or(Bytes{});
         ASSERT_EQ(data.size(), 2205u * format.channels * format.bits / 8);  // 0.05 s at 44.1 kHz
 
         WaveError problem;
