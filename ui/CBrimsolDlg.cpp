@@ -14,14 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CAboutDlg.h"
+#include "RenderRunner.h"
 #include "ToneTableModel.h"
 #include "job/DialogFields.h"
 #include "table/ToneTable.h"
@@ -39,10 +37,8 @@ static void InitResources() {
 
 namespace {
 
-constexpr int kProgressSteps = 1000;     // the progress bar counts per mille
-constexpr int kProgressIntervalMs = 50;  // how often the bar follows the job
-constexpr int kFieldWidth = 76;          // pixels, the three edit boxes
-constexpr int kStartWidth = 1120;        // pixels, the window when it first shows
+constexpr int kFieldWidth = 76;    // pixels, the three edit boxes
+constexpr int kStartWidth = 1120;  // pixels, the window when it first shows
 constexpr int kStartHeight = 380;
 constexpr int kHeaderPadding = 8;  // pixels around the two header lines
 
@@ -84,16 +80,29 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
 }
 
 CBrimsolDlg::~CBrimsolDlg() {
-    if (m_worker != nullptr) {
-        m_cancel = true;
-        m_worker->wait();
-        delete m_worker;
-        m_worker = nullptr;
+    // The runner waits for its thread; its result is not shown any more.
+    if (m_runner != nullptr) {
+        disconnect(m_runner, nullptr, this, nullptr);
+        delete m_runner;
+        m_runner = nullptr;
     }
     m_player.Stop();
 }
 
 void CBrimsolDlg::BuildControls() {
+    BuildGrid();
+    BuildStatusLine();
+    QHBoxLayout* fieldRow = BuildFieldRow();
+    BuildLayout(fieldRow);
+    SetTabOrder();
+    ConnectButtons();
+    BuildActions();
+
+    m_runner = new RenderRunner(this);
+    connect(m_runner, &RenderRunner::finished, this, &CBrimsolDlg::OnJobFinished);
+}
+
+void CBrimsolDlg::BuildGrid() {
     m_model = new ToneTableModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName("grid");
@@ -116,13 +125,17 @@ void CBrimsolDlg::BuildControls() {
                 if (current.isValid()) m_model->OnCurrentRowChanged(current.row());
             });
     connect(m_model, &ToneTableModel::CellEdited, this, [this] { m_modified = true; });
+}
 
+void CBrimsolDlg::BuildStatusLine() {
     m_status = new QLabel(this);
     m_status->setObjectName("status");
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
+QHBoxLayout* CBrimsolDlg::BuildFieldRow() {
     m_makeWaveFile = new QPushButton(tr("Make Wave File"), this);
     m_makeWaveFile->setObjectName("makeWaveFile");
     auto* durationLabel = new QLabel(tr("Duration (in seconds): "), this);
@@ -167,12 +180,17 @@ void CBrimsolDlg::BuildControls() {
     fields->addStretch(1);
     fields->addWidget(m_openTable);
     fields->addWidget(m_saveTable);
+    return fields;
+}
 
+void CBrimsolDlg::BuildLayout(QHBoxLayout* fieldRow) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_status);
-    layout->addLayout(fields);
+    layout->addLayout(fieldRow);
+}
 
+void CBrimsolDlg::SetTabOrder() {
     setTabOrder(m_grid, m_makeWaveFile);
     setTabOrder(m_makeWaveFile, m_durationEdit);
     setTabOrder(m_durationEdit, m_harmonicNEdit);
@@ -180,12 +198,15 @@ void CBrimsolDlg::BuildControls() {
     setTabOrder(m_playCheck, m_volumeEdit);
     setTabOrder(m_volumeEdit, m_openTable);
     setTabOrder(m_openTable, m_saveTable);
+}
 
+void CBrimsolDlg::ConnectButtons() {
     connect(m_makeWaveFile, &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
     connect(m_openTable, &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
     connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSaveTable);
+}
 
-    // The context menu holds the commands; their shortcuts work anywhere in the window.
+void CBrimsolDlg::BuildActions() {
     auto* open = new QAction(tr("&Open Table..."), this);
     open->setObjectName("openTableAction");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -257,60 +278,13 @@ void CBrimsolDlg::OnMakeWaveFile() {
     settings.duration = m_duration;
     settings.harmonicN = m_harmonicN;
     settings.volumeAdjust = m_volumeAdjust;
-    m_cancel = false;
-    m_progressPermille = 0;
-    m_result = std::make_shared<brimsol::MakeWaveResult>();
     SetRunning(true);
-
-    m_progress = new QProgressDialog(tr("Writing %1 ...").arg(Native(path)), tr("Cancel"), 0,
-                                     kProgressSteps, this);
-    m_progress->setObjectName("progress");
-    m_progress->setWindowTitle(Caption());
-    m_progress->setWindowModality(Qt::ApplicationModal);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
-    m_progress->setMinimumDuration(0);
-    m_progress->setValue(0);
-    connect(m_progress, &QProgressDialog::canceled, this, [this] {
-        m_cancel = true;
-        if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
-    });
-    m_progress->show();
-
-    m_progressTimer = new QTimer(this);
-    connect(m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_progress != nullptr) m_progress->setValue(m_progressPermille.load());
-    });
-    m_progressTimer->start(kProgressIntervalMs);
-
-    // The job works on its own copy of the table; the result is read after the thread ends.
-    m_worker = QThread::create(
-        [this, table = m_model->Table(), settings, output = LocalPath(path), result = m_result] {
-            brimsol::MakeWaveProgress progress;
-            progress.report = [this](double fraction) {
-                m_progressPermille = static_cast<int>(fraction * kProgressSteps);
-            };
-            progress.cancel = &m_cancel;
-            *result = brimsol::MakeWaveFile(table, settings, output, progress);
-        });
-    connect(m_worker, &QThread::finished, this, &CBrimsolDlg::OnJobFinished);
-    m_worker->start();
+    m_runner->StartMakeWaveFile(m_model->Table(), settings, LocalPath(path), Caption(),
+                                tr("Writing %1 ...").arg(Native(path)));
 }
 
-void CBrimsolDlg::OnJobFinished() {
-    m_progressTimer->stop();
-    m_progressTimer->deleteLater();
-    m_progressTimer = nullptr;
-    m_progress->hide();
-    m_progress->deleteLater();
-    m_progress = nullptr;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
+void CBrimsolDlg::OnJobFinished(const brimsol::MakeWaveResult& result) {
     SetRunning(false);
-
-    const brimsol::MakeWaveResult result = *m_result;
-    m_result.reset();
     switch (result.status) {
         case brimsol::MakeWaveResult::Status::Written: {
             QString text = DescribeResult(result);
@@ -427,7 +401,7 @@ void CBrimsolDlg::accept() {}
 void CBrimsolDlg::reject() {
     if (m_running) {
         // Closing waits for the run to stop; it then closes as usual.
-        m_cancel = true;
+        m_runner->Cancel();
         m_closeAfterRun = true;
         return;
     }

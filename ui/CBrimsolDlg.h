@@ -8,21 +8,18 @@
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "audio/WavePlayer.h"
 #include "job/MakeWaveJob.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
 class QTableView;
-class QThread;
-class QTimer;
+class RenderRunner;
 class ToneTableModel;
 
 class CBrimsolDlg : public QDialog {
@@ -86,12 +83,21 @@ protected:
 
 private:
     void BuildControls();
+    void BuildGrid();
+    void BuildStatusLine();
+    /// The fields and buttons in one row, labels joined to their fields.
+    QHBoxLayout* BuildFieldRow();
+    void BuildLayout(QHBoxLayout* fieldRow);
+    void SetTabOrder();
+    void ConnectButtons();
+    /// The context menu's commands, whose shortcuts work anywhere in the window.
+    void BuildActions();
     void ShowFieldValues();
     /// Reads and checks the fields in order: duration, N, check box, volume. Stops at the
     /// first failing field: shows its message, selects its text and returns false.
     bool ReadFields();
     void FailField(QLineEdit* field, const std::string& message);
-    void OnJobFinished();
+    void OnJobFinished(const brimsol::MakeWaveResult& result);
     void SetRunning(bool running);
     QString DescribeResult(const brimsol::MakeWaveResult& result) const;
 
@@ -115,14 +121,9 @@ private:
     bool m_running = false;
     bool m_closeAfterRun = false;
 
-    // One run at a time: its output path, its thread, what it reports back.
+    // One run at a time: its output path and the runner that carries it out.
     QString m_outputPath;
-    QThread* m_worker = nullptr;
-    QProgressDialog* m_progress = nullptr;
-    QTimer* m_progressTimer = nullptr;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<int> m_progressPermille{0};
-    std::shared_ptr<brimsol::MakeWaveResult> m_result;
+    RenderRunner* m_runner = nullptr;
 
     brimsol::WavePlayer m_player;
 };

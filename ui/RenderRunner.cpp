@@ -1,0 +1,102 @@
+#include "RenderRunner.h"
+
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int kProgressSteps = 1000;     // the progress bar counts per mille
+constexpr int kProgressIntervalMs = 50;  // how often the bar follows the job
+
+}  // namespace
+
+RenderRunner::RenderRunner(QWidget* owner) : QObject(owner), m_owner(owner) {
+    qRegisterMetaType<brimsol::MakeWaveResult>();
+}
+
+RenderRunner::~RenderRunner() {
+    if (m_worker != nullptr) {
+        m_cancel = true;
+        disconnect(m_worker, nullptr, this, nullptr);
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+}
+
+bool RenderRunner::Start(Job job, const QString& caption, const QString& label) {
+    if (m_worker != nullptr) return false;
+    m_cancel = false;
+    m_progressPermille = 0;
+    m_result = std::make_shared<brimsol::MakeWaveResult>();
+
+    m_progress = new QProgressDialog(label, tr("Cancel"), 0, kProgressSteps, m_owner);
+    m_progress->setObjectName("progress");
+    m_progress->setWindowTitle(caption);
+    m_progress->setWindowModality(Qt::ApplicationModal);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    m_progress->setMinimumDuration(0);
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] {
+        m_cancel = true;
+        if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
+    });
+    m_progress->show();
+
+    m_progressTimer = new QTimer(this);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progress != nullptr) m_progress->setValue(m_progressPermille.load());
+    });
+    m_progressTimer->start(kProgressIntervalMs);
+
+    // The result is read only after the thread has ended.
+    m_worker = QThread::create([this, job = std::move(job), result = m_result] {
+        brimsol::MakeWaveProgress progress;
+        progress.report = [this](double fraction) {
+            m_progressPermille = static_cast<int>(fraction * kProgressSteps);
+        };
+        progress.cancel = &m_cancel;
+        *result = job(progress);
+    });
+    connect(m_worker, &QThread::finished, this, &RenderRunner::OnThreadFinished);
+    m_worker->start();
+    return true;
+}
+
+bool RenderRunner::StartMakeWaveFile(const brimsol::ToneTable& table,
+                                     const brimsol::MakeWaveSettings& settings,
+                                     const std::string& outputPath, const QString& caption,
+                                     const QString& label) {
+    return Start(
+        [table, settings, outputPath](const brimsol::MakeWaveProgress& progress) {
+            return brimsol::MakeWaveFile(table, settings, outputPath, progress);
+        },
+        caption, label);
+}
+
+void RenderRunner::Cancel() {
+    if (m_worker == nullptr) return;
+    m_cancel = true;
+    if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
+}
+
+void RenderRunner::OnThreadFinished() {
+    m_progressTimer->stop();
+    m_progressTimer->deleteLater();
+    m_progressTimer = nullptr;
+    if (m_progress != nullptr) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    m_progress = nullptr;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+
+    const brimsol::MakeWaveResult result = *m_result;
+    m_result.reset();
+    emit finished(result);
+}

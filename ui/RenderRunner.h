@@ -1,0 +1,68 @@
+// RenderRunner: runs one rendering job at a time on a worker thread, behind a modal progress
+// dialog with a Cancel button, and reports the job's result on the thread that started it.
+// The window that owns it stays responsive (it repaints, it can be asked to close) while the
+// job runs; the progress dialog keeps the user from starting a second one.
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "job/MakeWaveJob.h"
+
+class QProgressDialog;
+class QThread;
+class QTimer;
+class QWidget;
+
+class RenderRunner : public QObject {
+    Q_OBJECT
+
+public:
+    /// A job: runs on the worker thread, reports through `progress` and honours its cancel
+    /// flag. It must not touch any widget.
+    using Job = std::function<brimsol::MakeWaveResult(const brimsol::MakeWaveProgress& progress)>;
+
+    /// `owner` parents the progress dialog (it is found among the owner's children by the
+    /// object name "progress") and the runner itself.
+    explicit RenderRunner(QWidget* owner);
+    /// Cancels a run still going and waits until its thread has ended; `finished` is then not
+    /// emitted.
+    ~RenderRunner() override;
+
+    /// Starts `job`, showing `label` in the progress dialog (captioned `caption`). False, and
+    /// nothing started, while another run is going.
+    bool Start(Job job, const QString& caption, const QString& label);
+    /// Starts the Make Wave File job over a copy of `table`.
+    bool StartMakeWaveFile(const brimsol::ToneTable& table,
+                           const brimsol::MakeWaveSettings& settings, const std::string& outputPath,
+                           const QString& caption, const QString& label);
+
+    /// True from Start until just before `finished` is emitted.
+    bool IsRunning() const { return m_worker != nullptr; }
+    /// Asks the running job to stop at its next block; it then finishes as Cancelled (or as
+    /// whatever it had already reached). Does nothing when no job runs.
+    void Cancel();
+
+signals:
+    /// The run has ended and the progress dialog is gone; `result` is the job's own.
+    void finished(const brimsol::MakeWaveResult& result);
+
+private:
+    void OnThreadFinished();
+
+    QWidget* m_owner = nullptr;
+    QThread* m_worker = nullptr;
+    QPointer<QProgressDialog> m_progress;
+    QTimer* m_progressTimer = nullptr;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_progressPermille{0};
+    std::shared_ptr<brimsol::MakeWaveResult> m_result;
+};
+
+Q_DECLARE_METATYPE(brimsol::MakeWaveResult)
