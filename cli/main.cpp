@@ -1,29 +1,46 @@
 // brimsol-render: renders a tone table given as CSV into a wave file.
 //
-//   brimsol-render TABLE.csv -o OUT.wav [--duration SECONDS] [--harmonic-n N]
-//                  [--volume-adjust X] [--quiet] [--play]
+//   brimsol-render TABLE -o OUT.wav [-d SECONDS] [--harmonic-n N] [--volume-adjust X]
+//                  [-q] [--play]
 //   brimsol-render --template
 //
-// Exit status: 0 when the file was written, 1 when it could not be, 2 for bad arguments or a
-// bad table.
-#include <algorithm>
+// TABLE "-" reads the table from standard input; OUT "-" writes the wave file to standard
+// output (through a scratch file, since a wave file's header is finished last).
+//
+// Exit status: 0 when the file was written, 1 when it could not be (or a signal cancelled
+// it), 2 for bad arguments or a bad table, 130 after Ctrl+C (SIGINT).
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <map>
+#include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
-#include "audio/WavePlayer.h"
+#include "BrimsolVersion.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
+#include "sources/SourceFormat.h"
+#include "table/NumberScan.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
+
+#if BRIMSOL_WITH_PLAYBACK
+#include "audio/WavePlayer.h"
+#endif
 
 namespace {
 
@@ -32,56 +49,123 @@ using namespace brimsol;
 constexpr int kExitWritten = 0;
 constexpr int kExitNotWritten = 1;
 constexpr int kExitBadInput = 2;
+constexpr int kExitInterrupted = 128 + SIGINT;  // what shells expect after Ctrl+C
 constexpr char kProgram[] = "brimsol-render";
+constexpr char kStandardStream[] = "-";
+constexpr char kStandardInputName[] = "standard input";
+// A table is text of a few kilobytes; more than this from a pipe is not a table.
+constexpr std::size_t kMaxTableBytes = 64u << 20;
+// How often a blocking wait looks at the cancel flag.
+constexpr int kPollMilliseconds = 50;
 
 std::atomic<bool> g_cancel{false};
+std::atomic<int> g_signal{0};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnSignal(int signal) {
+    g_signal.store(signal);
     g_cancel.store(true);
+}
+
+// Every signal that ends a terminal session or a pipeline cancels the render, so that the
+// job removes its temporary file; a file-size limit is reported as a failed write
+// ("File too large") instead of killing the process.
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // file I/O goes on; the waits below poll the flag
+    action.sa_handler = OnSignal;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
+        sigaction(signal, &action, nullptr);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+int CancelledExitCode() {
+    return g_signal.load() == SIGINT ? kExitInterrupted : kExitNotWritten;
 }
 
 void PrintError(const std::string& message) {
     std::cerr << kProgram << ": " << message << '\n';
 }
 
-// The options that take a value are taken out of the arguments here, before CLI11 sees
-// them, so that a value beginning with '-' ("--volume-adjust -1") is never taken for an
-// option and an empty value ("--duration=") reaches the field check. CLI11 still lists them
-// in --help. The last of repeated options wins.
-struct ValueOptions {
-    std::map<std::string, std::string> values;  // by long name
-    std::vector<std::string> rest;              // everything else, in order
-};
+void PrintUsageError(const std::string& message) {
+    PrintError(message);
+    std::cerr << "Try '" << kProgram << " --help' for more information.\n";
+}
 
-ValueOptions ExtractValueOptions(int argc, char** argv) {
-    static const char* const kNames[] = {"--duration", "--harmonic-n", "--volume-adjust",
-                                         "--output"};
-    ValueOptions options;
-    bool literal = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (literal || arg == "--") {
-            literal = true;
-            options.rest.push_back(arg);
-            continue;
+void PrintWarning(const std::string& message) {
+    PrintError("warning: " + message);
+}
+
+// Length of the valid UTF-8 sequence at `text[at]` that is printable (no C1 control), or 0.
+std::size_t PrintableUtf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    if (lead == 0xC2 && byte(at + 1) < 0xA0) return 0;  // U+0080 to U+009F, C1 controls
+    return length;
+}
+
+// `text` in quotes for a message: at most about 80 characters; control bytes and invalid
+// UTF-8 shown as \xHH, so that nothing but text reaches the terminal.
+std::string Quote(const std::string& text) {
+    constexpr std::size_t kMaxShown = 80;
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (std::size_t at = 0; at < text.size(); ++shown) {
+        if (shown == kMaxShown) {
+            out += "...";
+            break;
         }
-        bool taken = false;
-        for (const std::string name : kNames) {
-            if ((arg == name || (name == "--output" && arg == "-o")) && i + 1 < argc) {
-                options.values[name] = argv[++i];
-                taken = true;
-            } else if (arg.rfind(name + "=", 0) == 0) {
-                options.values[name] = arg.substr(name.size() + 1);
-                taken = true;
-            } else if (name == "--output" && arg.size() > 2 && arg.rfind("-o", 0) == 0) {
-                options.values[name] = arg.substr(2);  // "-oOUT.wav"
-                taken = true;
-            }
-            if (taken) break;
+        const char c = text[at];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+            ++at;
+        } else if (const std::size_t length = PrintableUtf8Length(text, at); length != 0) {
+            out.append(text, at, length);
+            at += length;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+            ++at;
         }
-        if (!taken) options.rest.push_back(arg);
     }
-    return options;
+    return out + "\"";
+}
+
+// Writes all of `text` to standard output; false with the system's reason when it cannot.
+bool WriteStandardOutput(const std::string& text, std::string& error) {
+    std::cout.flush();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = std::strerror(n < 0 ? errno : EIO);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int PrintToStandardOutput(const std::string& text, const char* what) {
+    std::string error;
+    if (!WriteStandardOutput(text, error)) {
+        PrintError(std::string("cannot write the ") + what + " to standard output: " + error);
+        return kExitNotWritten;
+    }
+    return kExitWritten;
 }
 
 // Shows "Rendering: N%" on a terminal, rewritten in place.
@@ -108,14 +192,107 @@ private:
     int m_shown = -1;
 };
 
-int PrintTemplate() {
-    const std::string csv = FormatToneTableCsv(ToneTable());
-    std::cout << csv << std::flush;
-    if (!std::cout) {
-        PrintError("cannot write the template to standard output");
-        return kExitNotWritten;
+// A private folder below TMPDIR for the wave file that goes to standard output; removed
+// with its contents by the destructor.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/brimsol-render.XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        } else {
+            m_error = "Cannot make a scratch folder in " + pattern.substr(0, pattern.rfind('/')) +
+                      ": " + std::strerror(errno);
+        }
     }
-    return kExitWritten;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool Exists() const { return !m_path.empty(); }
+    const std::string& Error() const { return m_error; }
+    std::string File(const char* name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+    std::string m_error;
+};
+
+// Copies the file at `path` to standard output; false with the reason (or on a signal).
+bool CopyToStandardOutput(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        if (g_cancel.load()) {
+            error = "cancelled";
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!WriteStandardOutput(std::string(buffer.data(), static_cast<std::size_t>(n)), error)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The table from standard input, read until its end, a signal or kMaxTableBytes.
+enum class StdinRead { Done, Failed, Cancelled };
+
+StdinRead ReadStandardInput(std::string& text, std::string& error) {
+    char buffer[1 << 16];
+    for (;;) {
+        if (g_cancel.load()) return StdinRead::Cancelled;
+        pollfd waiting{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) {
+            error = std::strerror(errno);
+            return StdinRead::Failed;
+        }
+        if (ready <= 0) continue;
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return StdinRead::Failed;
+        }
+        if (n == 0) return StdinRead::Done;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxTableBytes) {
+            error = "a table is at most " + std::to_string(kMaxTableBytes >> 20) + " MB";
+            return StdinRead::Failed;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// True when `outputPath` is the table's own file, through any path or link.
+bool IsTableFile(const std::string& tablePath, const std::string& outputPath) {
+    struct stat output {};
+    if (::stat(outputPath.c_str(), &output) != 0) return false;
+    struct stat table {};
+    const int got = tablePath == kStandardStream ? ::fstat(STDIN_FILENO, &table)
+                                                 : ::stat(tablePath.c_str(), &table);
+    return got == 0 && S_ISREG(table.st_mode) && output.st_dev == table.st_dev &&
+           output.st_ino == table.st_ino;
 }
 
 bool ReadField(const char* option, const FieldCheck& check) {
@@ -124,114 +301,237 @@ bool ReadField(const char* option, const FieldCheck& check) {
     return false;
 }
 
-int Render(const std::string& tablePath, const std::string& outputPath,
-           const MakeWaveSettings& settings, bool quiet, bool play) {
-    const CsvReadResult table = ReadToneTableCsv(tablePath);
+// A value whose number is followed by text that the check ignores ("1,5" is read as 1).
+void WarnAboutIgnoredText(const char* option, const std::string& text, const std::string& readAs) {
+    const std::size_t space = CountLeadingSpace(text);
+    const std::size_t number = ScanDecimalPrefix(std::string_view(text).substr(space));
+    const std::string rest = text.substr(space + number);
+    if (rest.size() > CountLeadingSpace(rest)) {
+        PrintWarning(std::string(option) + ": " + Quote(text) + " is read as " + readAs);
+    }
+}
+
+// Sources whose format is not 16-bit PCM render as noise: say so, before rendering.
+void WarnAboutSourceFormats(const ToneTable& table) {
+    const int last = FindLastUsedRow(table);
+    for (int row = 1; row <= last; ++row) {
+        for (const int column : {kColWaveFile, kColAmModulation, kColFmModulation}) {
+            const std::string& name = table.CellText(row, column);
+            if (column == kColWaveFile && IsSineShapeName(name)) continue;
+            const std::optional<std::string> format = DescribeUnusualSourceFormat(name);
+            if (!format) continue;
+            PrintWarning("row " + std::to_string(row) + ", column \"" +
+                         ToneTable::HeaderText(column) + "\": " + Quote(name) + " is " + *format +
+                         "; read as 16-bit samples");
+        }
+    }
+}
+
+struct RenderRequest {
+    std::string tablePath;
+    std::string outputPath;
+    MakeWaveSettings settings;
+    bool quiet = false;
+    bool play = false;
+};
+
+// Plays the written file; a signal stops the playback.
+void Play(const std::string& path, const std::string& shownName) {
+#if BRIMSOL_WITH_PLAYBACK
+    WavePlayer player;
+    std::string error;
+    if (!player.Play(path, error)) {
+        PrintWarning("cannot play " + shownName + ": " + error);
+        return;
+    }
+    while (player.IsPlaying() && !g_cancel.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    player.Stop();
+#else
+    (void)path;
+    (void)shownName;
+#endif
+}
+
+int Render(const RenderRequest& request) {
+    CsvReadResult table;
+    if (request.tablePath == kStandardStream) {
+        std::string text, error;
+        switch (ReadStandardInput(text, error)) {
+            case StdinRead::Done:
+                table = ParseToneTableCsv(text, kStandardInputName);
+                break;
+            case StdinRead::Failed:
+                PrintError(std::string("Cannot read ") + kStandardInputName + ": " + error);
+                return kExitBadInput;
+            case StdinRead::Cancelled:
+                PrintError("cancelled; nothing was written");
+                return CancelledExitCode();
+        }
+    } else {
+        table = ReadToneTableCsv(request.tablePath);
+    }
     if (!table.ok) {
         PrintError(table.error);
         return kExitBadInput;
     }
+    WarnAboutSourceFormats(table.table);
 
-    ProgressLine progressLine(!quiet && ::isatty(STDERR_FILENO) == 1);
+    const bool toStandardOutput = request.outputPath == kStandardStream;
+    std::optional<ScratchFolder> scratch;
+    std::string writtenPath = request.outputPath;
+    const std::string shownName = toStandardOutput ? "standard output" : request.outputPath;
+    if (toStandardOutput) {
+        scratch.emplace();
+        if (!scratch->Exists()) {
+            PrintError(scratch->Error());
+            return kExitNotWritten;
+        }
+        writtenPath = scratch->File("out.wav");
+    }
+
+    ProgressLine progressLine(!request.quiet && ::isatty(STDERR_FILENO) == 1);
     MakeWaveProgress progress;
     progress.report = [&progressLine](double fraction) { progressLine.Show(fraction); };
     progress.cancel = &g_cancel;
-
-    // Ctrl+C stops the job between blocks, so that no temporary file is left behind.
-    auto* previousInt = std::signal(SIGINT, OnInterrupt);
-    auto* previousTerm = std::signal(SIGTERM, OnInterrupt);
-    const MakeWaveResult result = MakeWaveFile(table.table, settings, outputPath, progress);
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    const MakeWaveResult result =
+        MakeWaveFile(table.table, request.settings, writtenPath, progress);
     progressLine.End();
 
     for (const SourceWarning& warning : result.warnings) {
-        PrintError("warning: row " + std::to_string(warning.row) + ", column \"" +
-                   ToneTable::HeaderText(warning.column) + "\": cannot read \"" + warning.file +
-                   "\": " + warning.reason);
+        PrintWarning("row " + std::to_string(warning.row) + ", column \"" +
+                     ToneTable::HeaderText(warning.column) + "\": cannot read " +
+                     Quote(warning.file) + ": " + warning.reason);
     }
     switch (result.status) {
         case MakeWaveResult::Status::Written:
             break;
         case MakeWaveResult::Status::Cancelled:
-            PrintError("cancelled; " + outputPath + " was not written");
-            return kExitNotWritten;
+            PrintError("cancelled; " + shownName + " was not written");
+            return CancelledExitCode();
         case MakeWaveResult::Status::Failed:
             PrintError(result.message);
-            return kExitNotWritten;
+            return g_cancel.load() ? CancelledExitCode() : kExitNotWritten;
     }
 
-    if (play) {
-        WavePlayer player;
+    if (toStandardOutput) {
         std::string error;
-        if (player.Play(outputPath, error)) {
-            player.WaitUntilDone();
-        } else {
-            PrintError("warning: cannot play " + outputPath + ": " + error);
+        if (!CopyToStandardOutput(writtenPath, error)) {
+            if (g_signal.load() != 0 && g_signal.load() != SIGPIPE) {
+                PrintError("cancelled; standard output was not written in full");
+                return CancelledExitCode();
+            }
+            PrintError("cannot write the wave file to standard output: " + error);
+            return kExitNotWritten;
         }
     }
-    return kExitWritten;
+    if (request.play) Play(writtenPath, shownName);
+    return g_signal.load() == SIGINT ? kExitInterrupted : kExitWritten;
 }
 
-}  // namespace
+constexpr char kFooter[] =
+    R"(TABLE and OUT may be "-": the table is then read from standard input (its
+file names still name files in the current folder) and the wave file is written to
+standard output, which must not be a terminal.
 
-int main(int argc, char** argv) {
+Examples:
+  brimsol-render --template > table.csv
+  brimsol-render table.csv -o tone.wav -d 2.5
+  brimsol-render table.csv -o - | sox -t wav - -n stat
+  cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
+
+Exit status:
+  0    the wave file was written
+  1    it could not be written, or a signal cancelled the render
+  2    bad arguments or a bad table; nothing was written
+  130  interrupted by Ctrl+C (SIGINT); nothing was written)";
+
+int Run(int argc, char** argv) {
+    InstallSignalHandlers();
+
     CLI::App app{"Renders a tone table (CSV) into a 96 kHz mono 16-bit wave file.", kProgram};
-    std::string tablePath;
-    std::string outputPath;
+    app.allow_extras();  // surplus arguments are reported below, in the order given
+    app.footer(kFooter);
+    RenderRequest request;
     std::string duration = "1";
     std::string harmonicN = "1";
     std::string volumeAdjust = "1";
-    bool quiet = false;
-    bool play = false;
     bool printTemplate = false;
+    bool printVersion = false;
 
-    auto* tableOption =
-        app.add_option("TABLE", tablePath, "the tone table, CSV with the header row first");
-    auto* outputOption = app.add_option("-o,--output", outputPath, "the wave file to write");
-    app.add_option("--duration", duration, "length in seconds, 0.001 to 1000 (default 1)");
-    app.add_option("--harmonic-n", harmonicN,
-                   "the harmonic number N of the main frequency, 1 to 100 (default 1)");
-    app.add_option("--volume-adjust", volumeAdjust, "factor applied to every voice (default 1)");
-    app.add_flag("--quiet", quiet, "show no progress line");
-    app.add_flag("--play", play, "play the file once written and wait until it has played");
-    app.add_flag("--template", printTemplate, "print the start-up table as CSV on standard output")
-        ->excludes(tableOption)
-        ->excludes(outputOption);
-
-    ValueOptions values = ExtractValueOptions(argc, argv);
-    std::vector<std::string> args = values.rest;
-    std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
-    try {
-        app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        PrintError(e.what());
-        return kExitBadInput;
-    }
-    const auto take = [&values](const char* name, std::string& value) {
-        const auto found = values.values.find(name);
-        if (found != values.values.end()) value = found->second;
+    app.add_option("TABLE", request.tablePath,
+                   "the tone table: CSV with the header row first, or - for standard input")
+        ->type_name("");
+    auto* outputOption = app.add_option("-o,--output", request.outputPath,
+                                        "the wave file to write, or - for standard output")
+                             ->type_name("FILE");
+    // The values are checked as the dialog checks its fields, so every text reaches the check,
+    // an empty one ("--duration=") or a negative one ("--volume-adjust -1") included.
+    const auto addValue = [&app](const char* names, std::string& value, const char* type,
+                                 const char* help) {
+        return app.add_option(names, value, help)
+            ->type_name(type)
+            ->expected(0, 1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     };
-    take("--duration", duration);
-    take("--harmonic-n", harmonicN);
-    take("--volume-adjust", volumeAdjust);
-    take("--output", outputPath);
+    addValue("-d,--duration", duration, "SECONDS", "length in seconds, 0.001 to 1000 (default 1)");
+    addValue("--harmonic-n", harmonicN, "N",
+             "the harmonic number N of the main frequency, 1 to 100 (default 1)");
+    addValue("--volume-adjust", volumeAdjust, "X", "factor applied to every voice (default 1)");
+    app.add_flag("-q,--quiet", request.quiet, "show no progress line");
+    app.add_flag("--play", request.play,
+#if BRIMSOL_WITH_PLAYBACK
+                 "play the file once written and wait until it has played"
+#else
+                 "play the file once written (not in this build)"
+#endif
+    );
+    app.add_flag("--template", printTemplate, "print the start-up table as CSV on standard output");
+    app.add_flag("-V,--version", printVersion, "print the version and exit");
 
-    if (printTemplate && (!tablePath.empty() || values.values.count("--output"))) {
-        PrintError("--template takes no table and no output file");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return PrintToStandardOutput(app.help(), "help");
+    } catch (const CLI::CallForAllHelp&) {
+        return PrintToStandardOutput(app.help("", CLI::AppFormatMode::All), "help");
+    } catch (const CLI::ParseError& e) {
+        PrintUsageError(e.what());
         return kExitBadInput;
     }
-    if (printTemplate) return PrintTemplate();
-    if (tablePath.empty()) {
-        PrintError("a table file is required (see --help)");
+
+    std::vector<std::string> surplus;
+    bool literal = false;
+    for (const std::string& arg : app.remaining()) {
+        if (arg == "--" && !literal) {
+            literal = true;
+            continue;
+        }
+        surplus.push_back(Quote(arg));
+    }
+    if (!surplus.empty()) {
+        std::string list;
+        for (const std::string& arg : surplus) list += (list.empty() ? "" : " ") + arg;
+        PrintUsageError(
+            std::string(surplus.size() == 1 ? "this argument was" : "these arguments were") +
+            " not expected: " + list);
         return kExitBadInput;
     }
-    if (outputPath.empty()) {
-        PrintError("an output file is required: -o OUT.wav");
+    if (printVersion) {
+        return PrintToStandardOutput(std::string(kProgram) + " (Brimsol) " + BRIMSOL_VERSION + "\n",
+                                     "version");
+    }
+    if (printTemplate && (!request.tablePath.empty() || outputOption->count() > 0)) {
+        PrintUsageError("--template takes no table and no output file");
+        return kExitBadInput;
+    }
+    if (printTemplate) return PrintToStandardOutput(FormatToneTableCsv(ToneTable()), "template");
+    if (request.tablePath.empty()) {
+        PrintUsageError("a table file is required");
+        return kExitBadInput;
+    }
+    if (request.outputPath.empty()) {
+        PrintUsageError("an output file is required: -o OUT.wav");
         return kExitBadInput;
     }
 
@@ -242,9 +542,41 @@ int main(int argc, char** argv) {
         !ReadField("--volume-adjust", volumeCheck)) {
         return kExitBadInput;
     }
-    MakeWaveSettings settings;
-    settings.duration = durationCheck.number;
-    settings.harmonicN = harmonicCheck.integer;
-    settings.volumeAdjust = volumeCheck.number;
-    return Render(tablePath, outputPath, settings, quiet, play);
+    WarnAboutIgnoredText("--duration", duration, FormatFieldNumber(durationCheck.number));
+    WarnAboutIgnoredText("--harmonic-n", harmonicN, std::to_string(harmonicCheck.integer));
+    WarnAboutIgnoredText("--volume-adjust", volumeAdjust, FormatFieldNumber(volumeCheck.number));
+    request.settings.duration = durationCheck.number;
+    request.settings.harmonicN = harmonicCheck.integer;
+    request.settings.volumeAdjust = volumeCheck.number;
+
+    if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
+        PrintUsageError(
+            "standard output is a terminal; redirect it, or name a file with -o, for the wave "
+            "file");
+        return kExitBadInput;
+    }
+    if (request.outputPath != kStandardStream &&
+        IsTableFile(request.tablePath, request.outputPath)) {
+        PrintError("the output file " + Quote(request.outputPath) +
+                   " is the table file; writing it would destroy the table");
+        return kExitBadInput;
+    }
+#if !BRIMSOL_WITH_PLAYBACK
+    if (request.play) {
+        PrintWarning("--play: this brimsol-render was built without playback");
+        request.play = false;
+    }
+#endif
+    return Render(request);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        PrintError("Out of memory.");
+        return kExitNotWritten;
+    }
 }
