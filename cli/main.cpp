@@ -466,18 +466,30 @@ int Run(int argc, char** argv) {
                                         "the wave file to write, or - for standard output")
                              ->type_name("FILE");
     // The values are checked as the dialog checks its fields, so every text reaches the check,
-    // an empty one ("--duration=") or a negative one ("--volume-adjust -1") included.
-    const auto addValue = [&app](const char* names, std::string& value, const char* type,
-                                 const char* help) {
-        return app.add_option(names, value, help)
-            ->type_name(type)
-            ->expected(0, 1)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // a negative one ("--volume-adjust -1") included. CLI11 gives an empty value
+    // ("--duration=") no result and asks for one; that is reported as the field's own check
+    // of an empty text.
+    struct ValueOption {
+        CLI::Option* option;
+        std::string* text;
+        FieldCheck (*check)(const std::string&);
     };
-    addValue("-d,--duration", duration, "SECONDS", "length in seconds, 0.001 to 1000 (default 1)");
+    std::vector<ValueOption> valueOptions;
+    const auto addValue = [&app, &valueOptions](const char* names, std::string& value,
+                                                const char* type, const char* help,
+                                                FieldCheck (*check)(const std::string&)) {
+        CLI::Option* option = app.add_option(names, value, help)
+                                  ->type_name(type)
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        valueOptions.push_back(ValueOption{option, &value, check});
+    };
+    addValue("-d,--duration", duration, "SECONDS", "length in seconds, 0.001 to 1000 (default 1)",
+             CheckDurationField);
     addValue("--harmonic-n", harmonicN, "N",
-             "the harmonic number N of the main frequency, 1 to 100 (default 1)");
-    addValue("--volume-adjust", volumeAdjust, "X", "factor applied to every voice (default 1)");
+             "the harmonic number N of the main frequency, 1 to 100 (default 1)",
+             CheckHarmonicNField);
+    addValue("--volume-adjust", volumeAdjust, "X", "factor applied to every voice (default 1)",
+             CheckVolumeAdjustField);
     app.add_flag("-q,--quiet", request.quiet, "show no progress line");
     app.add_flag("--play", request.play,
 #if BRIMSOL_WITH_PLAYBACK
@@ -495,10 +507,39 @@ int Run(int argc, char** argv) {
         return PrintToStandardOutput(app.help(), "help");
     } catch (const CLI::CallForAllHelp&) {
         return PrintToStandardOutput(app.help("", CLI::AppFormatMode::All), "help");
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string what = e.what();
+        for (const ValueOption& value : valueOptions) {
+            const std::string name = value.option->get_name();
+            if (what.rfind(name + ":", 0) == 0) {
+                ReadField(name.c_str(), value.check(std::string()));
+                return kExitBadInput;
+            }
+        }
+        PrintUsageError(what);
+        return kExitBadInput;
     } catch (const CLI::ParseError& e) {
         PrintUsageError(e.what());
         return kExitBadInput;
     }
+
+    if (printVersion) {
+        return PrintToStandardOutput(std::string(kProgram) + " (Brimsol) " + BRIMSOL_VERSION + "\n",
+                                     "version");
+    }
+    const FieldCheck durationCheck = CheckDurationField(duration);
+    const FieldCheck harmonicCheck = CheckHarmonicNField(harmonicN);
+    const FieldCheck volumeCheck = CheckVolumeAdjustField(volumeAdjust);
+    if (!ReadField("--duration", durationCheck) || !ReadField("--harmonic-n", harmonicCheck) ||
+        !ReadField("--volume-adjust", volumeCheck)) {
+        return kExitBadInput;
+    }
+    WarnAboutIgnoredText("--duration", duration, FormatFieldNumber(durationCheck.number));
+    WarnAboutIgnoredText("--harmonic-n", harmonicN, std::to_string(harmonicCheck.integer));
+    WarnAboutIgnoredText("--volume-adjust", volumeAdjust, FormatFieldNumber(volumeCheck.number));
+    request.settings.duration = durationCheck.number;
+    request.settings.harmonicN = harmonicCheck.integer;
+    request.settings.volumeAdjust = volumeCheck.number;
 
     std::vector<std::string> surplus;
     bool literal = false;
@@ -517,10 +558,6 @@ int Run(int argc, char** argv) {
             " not expected: " + list);
         return kExitBadInput;
     }
-    if (printVersion) {
-        return PrintToStandardOutput(std::string(kProgram) + " (Brimsol) " + BRIMSOL_VERSION + "\n",
-                                     "version");
-    }
     if (printTemplate && (!request.tablePath.empty() || outputOption->count() > 0)) {
         PrintUsageError("--template takes no table and no output file");
         return kExitBadInput;
@@ -534,20 +571,6 @@ int Run(int argc, char** argv) {
         PrintUsageError("an output file is required: -o OUT.wav");
         return kExitBadInput;
     }
-
-    const FieldCheck durationCheck = CheckDurationField(duration);
-    const FieldCheck harmonicCheck = CheckHarmonicNField(harmonicN);
-    const FieldCheck volumeCheck = CheckVolumeAdjustField(volumeAdjust);
-    if (!ReadField("--duration", durationCheck) || !ReadField("--harmonic-n", harmonicCheck) ||
-        !ReadField("--volume-adjust", volumeCheck)) {
-        return kExitBadInput;
-    }
-    WarnAboutIgnoredText("--duration", duration, FormatFieldNumber(durationCheck.number));
-    WarnAboutIgnoredText("--harmonic-n", harmonicN, std::to_string(harmonicCheck.integer));
-    WarnAboutIgnoredText("--volume-adjust", volumeAdjust, FormatFieldNumber(volumeCheck.number));
-    request.settings.duration = durationCheck.number;
-    request.settings.harmonicN = harmonicCheck.integer;
-    request.settings.volumeAdjust = volumeCheck.number;
 
     if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
         PrintUsageError(

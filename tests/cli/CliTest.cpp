@@ -2,10 +2,13 @@
 // standard output and error captured, or with standard error on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +42,10 @@ struct RunOptions {
     std::filesystem::path folder;                    // current directory of the program
     std::map<std::string, std::string> environment;  // added to ours
     bool stderrOnTerminal = false;
+    bool stdoutOnTerminal = false;  // standard output on a second terminal, not captured
+    std::string stdinPath = "/dev/null";
+    std::function<void(pid_t)> whileRunning;  // called once the program has started
+    std::string program = BRIMSOL_RENDER_PATH;
 };
 
 std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
@@ -61,7 +69,7 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
     RunResult result;
     const std::string outPath = (options.folder / ".stdout").string();
     const std::string errPath = (options.folder / ".stderr").string();
-    std::vector<std::string> argv = {BRIMSOL_RENDER_PATH};
+    std::vector<std::string> argv = {options.program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = Environment(options.environment);
 
@@ -73,9 +81,20 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    int outMaster = -1, outSlave = -1;
+    if (options.stdoutOnTerminal &&
+        ::openpty(&outMaster, &outSlave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed";
+        return result;
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, options.stdinPath.c_str(), O_RDONLY, 0);
+    if (options.stdoutOnTerminal) {
+        posix_spawn_file_actions_adddup2(&actions, outSlave, 1);
+        posix_spawn_file_actions_addclose(&actions, outMaster);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     if (options.stderrOnTerminal) {
         posix_spawn_file_actions_adddup2(&actions, slave, 2);
         posix_spawn_file_actions_addclose(&actions, master);
@@ -88,10 +107,12 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
     const int spawned = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
                                       envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (options.stdoutOnTerminal) ::close(outSlave);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
         return result;
     }
+    if (options.whileRunning) options.whileRunning(pid);
     if (options.stderrOnTerminal) {
         ::close(slave);
         char buffer[4096];
@@ -109,6 +130,7 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (options.stdoutOnTerminal) ::close(outMaster);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = test::ReadWholeFile(outPath);
     if (!options.stderrOnTerminal) result.err = test::ReadWholeFile(errPath);
@@ -121,8 +143,31 @@ class BrimsolRender : public ::testing::Test {
 protected:
     RunResult Run(const std::vector<std::string>& args, bool stderrOnTerminal = false,
                   std::map<std::string, std::string> environment = {}) {
-        return brimsol::Run(args,
-                            RunOptions{m_folder.Path(), std::move(environment), stderrOnTerminal});
+        RunOptions options;
+        options.folder = m_folder.Path();
+        options.environment = std::move(environment);
+        options.stderrOnTerminal = stderrOnTerminal;
+        return brimsol::Run(args, options);
+    }
+    RunResult Run(const std::vector<std::string>& args, RunOptions options) {
+        options.folder = m_folder.Path();
+        return brimsol::Run(args, options);
+    }
+    // Runs `script` with sh -c in the scratch folder; $R is brimsol-render.
+    RunResult RunShell(const std::string& script) {
+        RunOptions options;
+        options.folder = m_folder.Path();
+        options.program = "/bin/sh";
+        options.environment = {{"R", BRIMSOL_RENDER_PATH}};
+        return brimsol::Run({"-c", script}, options);
+    }
+    // The names in the scratch folder, sorted.
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // A table of one audible sine voice, as a CSV file in the scratch folder.
@@ -155,8 +200,9 @@ TEST_F(BrimsolRender, TheTemplateRendersToOneSecondOfSilence) {
 
 TEST_F(BrimsolRender, TheExampleTableRendersAnAudibleTone) {
     const std::string out = m_folder.File("chord.wav");
-    const RunResult result = brimsol::Run({"chord.csv", "-o", out, "--duration", "0.5"},
-                                          RunOptions{BRIMSOL_EXAMPLES_DIR, {}, false});
+    RunOptions options;
+    options.folder = BRIMSOL_EXAMPLES_DIR;
+    const RunResult result = brimsol::Run({"chord.csv", "-o", out, "--duration", "0.5"}, options);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::string wave = test::ReadWholeFile(out);
@@ -198,45 +244,73 @@ const std::string kHarmonicRange =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrimsolRenderOptions,
-    ::testing::Values(OptionCase{"duration_at_the_low_end", {"--duration", "0.001"}, 0, ""},
-                      OptionCase{"duration_with_text_after", {"--duration", " 0.5s"}, 0, ""},
-                      OptionCase{"duration_with_exponent", {"--duration=1e-1"}, 0, ""},
-                      OptionCase{"duration_too_short", {"--duration", "0.0009"}, 2, kDurationRange},
-                      OptionCase{"duration_too_long", {"--duration", "1000.5"}, 2, kDurationRange},
-                      OptionCase{"duration_negative", {"--duration", "-1"}, 2, kDurationRange},
-                      OptionCase{"duration_not_a_number",
-                                 {"--duration", "x"},
-                                 2,
-                                 "brimsol-render: --duration: Please enter a number.\n"},
-                      OptionCase{"duration_empty",
-                                 {"--duration="},
-                                 2,
-                                 "brimsol-render: --duration: Please enter a number.\n"},
-                      OptionCase{"harmonic_n_100", {"--harmonic-n", "100"}, 0, ""},
-                      OptionCase{"harmonic_n_3_7_is_3", {"--harmonic-n", "3.7"}, 0, ""},
-                      OptionCase{"harmonic_n_0", {"--harmonic-n", "0"}, 2, kHarmonicRange},
-                      OptionCase{"harmonic_n_101", {"--harmonic-n", "101"}, 2, kHarmonicRange},
-                      OptionCase{"harmonic_n_x",
-                                 {"--harmonic-n", "x"},
-                                 2,
-                                 "brimsol-render: --harmonic-n: Please enter an integer.\n"},
-                      OptionCase{"volume_adjust_negative", {"--volume-adjust", "-1"}, 0, ""},
-                      OptionCase{"volume_adjust_negative_joined", {"--volume-adjust=-1"}, 0, ""},
-                      OptionCase{
-                          "volume_adjust_negative_fraction", {"--volume-adjust", "-.5"}, 0, ""},
-                      OptionCase{"volume_adjust_zero", {"--volume-adjust", "0"}, 0, ""},
-                      OptionCase{"volume_adjust_not_a_number",
-                                 {"--volume-adjust", "abc"},
-                                 2,
-                                 "brimsol-render: --volume-adjust: Please enter a number.\n"},
-                      OptionCase{"the_first_bad_field_is_reported",
-                                 {"--harmonic-n", "0", "--duration", "0"},
-                                 2,
-                                 kDurationRange},
-                      OptionCase{"quiet", {"--quiet"}, 0, ""},
-                      OptionCase{"unknown_option", {"--bogus"}, 2, "*"},
-                      OptionCase{"missing_value", {"--duration"}, 2, "*"},
-                      OptionCase{"template_with_a_table", {"--template"}, 2, "*"}));
+    ::testing::Values(
+        OptionCase{"duration_at_the_low_end", {"--duration", "0.001"}, 0, ""},
+        OptionCase{"duration_with_text_after_is_read_with_a_warning",
+                   {"--duration", " 0.5s"},
+                   0,
+                   "brimsol-render: warning: --duration: \" 0.5s\" is read as 0.5\n"},
+        OptionCase{"a_decimal_comma_in_an_option_is_warned_about",
+                   {"-d", "1,5"},
+                   0,
+                   "brimsol-render: warning: --duration: \"1,5\" is read as 1\n"},
+        OptionCase{"duration_with_exponent", {"--duration=1e-1"}, 0, ""},
+        OptionCase{"duration_too_short", {"--duration", "0.0009"}, 2, kDurationRange},
+        OptionCase{"duration_too_long", {"--duration", "1000.5"}, 2, kDurationRange},
+        OptionCase{"duration_negative", {"--duration", "-1"}, 2, kDurationRange},
+        OptionCase{"duration_not_a_number",
+                   {"--duration", "x"},
+                   2,
+                   "brimsol-render: --duration: Please enter a number.\n"},
+        OptionCase{"duration_empty",
+                   {"--duration="},
+                   2,
+                   "brimsol-render: --duration: Please enter a number.\n"},
+        OptionCase{"harmonic_n_100", {"--harmonic-n", "100"}, 0, ""},
+        OptionCase{"harmonic_n_3_7_is_3", {"--harmonic-n", "3.7"}, 0, ""},
+        OptionCase{"harmonic_n_0", {"--harmonic-n", "0"}, 2, kHarmonicRange},
+        OptionCase{"harmonic_n_101", {"--harmonic-n", "101"}, 2, kHarmonicRange},
+        OptionCase{"harmonic_n_x",
+                   {"--harmonic-n", "x"},
+                   2,
+                   "brimsol-render: --harmonic-n: Please enter an integer.\n"},
+        OptionCase{"volume_adjust_negative", {"--volume-adjust", "-1"}, 0, ""},
+        OptionCase{"volume_adjust_negative_joined", {"--volume-adjust=-1"}, 0, ""},
+        OptionCase{"volume_adjust_negative_fraction", {"--volume-adjust", "-.5"}, 0, ""},
+        OptionCase{"volume_adjust_zero", {"--volume-adjust", "0"}, 0, ""},
+        OptionCase{"volume_adjust_not_a_number",
+                   {"--volume-adjust", "abc"},
+                   2,
+                   "brimsol-render: --volume-adjust: Please enter a number.\n"},
+        OptionCase{"the_first_bad_field_is_reported",
+                   {"--harmonic-n", "0", "--duration", "0"},
+                   2,
+                   kDurationRange},
+        OptionCase{"duration_empty_joined_to_a_short_option",
+                   {"-d", ""},
+                   2,
+                   "brimsol-render: --duration: Please enter a number.\n"},
+        OptionCase{"duration_short_option_negative", {"-d", "-1"}, 2, kDurationRange},
+        OptionCase{"harmonic_n_negative", {"--harmonic-n", "-3"}, 2, kHarmonicRange},
+        OptionCase{"harmonic_n_trailing_text",
+                   {"--harmonic-n=2x"},
+                   0,
+                   "brimsol-render: warning: --harmonic-n: \"2x\" is read as 2\n"},
+        OptionCase{"the_last_of_repeated_options_wins", {"-d", "0", "-d", "0.01"}, 0, ""},
+        OptionCase{"quiet", {"--quiet"}, 0, ""}, OptionCase{"quiet_short", {"-q"}, 0, ""},
+        OptionCase{"surplus_arguments_are_listed_in_order_without_the_separator",
+                   {"a", "--", "b", "c"},
+                   2,
+                   "brimsol-render: these arguments were not expected: \"a\" \"b\" "
+                   "\"c\"\nTry 'brimsol-render --help' for more information.\n"},
+        OptionCase{"an_unknown_option_is_a_usage_error",
+                   {"--bogus"},
+                   2,
+                   "brimsol-render: this argument was not expected: \"--bogus\"\n"
+                   "Try 'brimsol-render --help' for more information.\n"},
+        OptionCase{"unknown_option", {"--bogus"}, 2, "*"},
+        OptionCase{"missing_value", {"--duration"}, 2, "*"},
+        OptionCase{"template_with_a_table", {"--template"}, 2, "*"}));
 
 TEST_F(BrimsolRender, VolumeAdjustMinusOneInvertsTheSamples) {
     WriteToneCsv("t.csv");
@@ -382,6 +456,7 @@ TEST_F(BrimsolRender, AProgressLineIsShownOnlyOnATerminalWithoutQuiet) {
     EXPECT_EQ(file.err, "");
 }
 
+#if BRIMSOL_WITH_PLAYBACK
 TEST_F(BrimsolRender, PlayWaitsUntilTheFileHasPlayedOnTheAudioDevice) {
     WriteToneCsv("t.csv");
     const std::string played = m_folder.File("device.raw");
@@ -411,6 +486,214 @@ TEST_F(BrimsolRender, PlayWithoutAnAudioDeviceWarnsAndStillSucceeds) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("out.wav")));
     EXPECT_NE(result.err.find("brimsol-render: warning: cannot play out.wav: "), std::string::npos)
         << result.err;
+}
+
+#else
+TEST_F(BrimsolRender, PlaySaysThatThisBuildHasNoPlaybackAndStillWritesTheFile) {
+    WriteToneCsv("t.csv");
+    const RunResult result = Run({"t.csv", "-o", "out.wav", "--duration", "0.01", "--play"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "brimsol-render: warning: --play: this brimsol-render was built without playback\n");
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("out.wav")));
+}
+#endif
+
+TEST_F(BrimsolRender, VersionAndHelpGoToStandardOutput) {
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "brimsol-render (Brimsol) " BRIMSOL_EXPECTED_VERSION "\n");
+    EXPECT_EQ(Run({"-V"}).out, version.out);
+
+    const RunResult help = Run({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* text :
+         {"-d,--duration SECONDS", "--harmonic-n N", "--volume-adjust X", "-o,--output FILE",
+          "-q,--quiet", "-V,--version", "Exit status:", "130", "Examples:"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text << " in:\n" << help.out;
+    }
+}
+
+TEST_F(BrimsolRender, AFailedWriteOfTheHelpTheVersionOrTheTemplateExitsOne) {
+    for (const char* option : {"--help", "--version", "--template"}) {
+        const RunResult result = RunShell(std::string("\"$R\" ") + option + " > /dev/full");
+        EXPECT_EQ(result.exitCode, 1) << option;
+        EXPECT_NE(result.err.find("No space left on device"), std::string::npos)
+            << option << ": " << result.err;
+    }
+}
+
+TEST_F(BrimsolRender, AUsageErrorPointsToTheHelp) {
+    WriteToneCsv("t.csv");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"t.csv"}, {"t.csv", "-o"}, {"--template", "-o", "x.wav"}}) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        const std::string tryHelp = "Try 'brimsol-render --help' for more information.\n";
+        ASSERT_GE(result.err.size(), tryHelp.size()) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - tryHelp.size()), tryHelp) << result.err;
+    }
+}
+
+TEST_F(BrimsolRender, AnOutputThatIsTheTableItselfIsRefusedThroughAnyPath) {
+    const std::string table = WriteToneCsv("t.csv");
+    const std::string before = test::ReadWholeFile(table);
+    std::filesystem::create_symlink("t.csv", m_folder.File("link.csv"));
+    std::filesystem::create_hard_link(table, m_folder.File("hard.csv"));
+    std::filesystem::create_directory(m_folder.File("sub"));
+    for (const std::string out : {"t.csv", "./t.csv", "sub/../t.csv", "link.csv", "hard.csv"}) {
+        const RunResult result = Run({"t.csv", "-o", out, "-d", "0.01"});
+        EXPECT_EQ(result.exitCode, 2) << out;
+        EXPECT_NE(result.err.find("is the table file"), std::string::npos) << result.err;
+        EXPECT_EQ(test::ReadWholeFile(table), before) << out;
+    }
+    RunOptions fromStdin;
+    fromStdin.stdinPath = table;
+    const RunResult piped = Run({"-", "-o", "hard.csv", "-d", "0.01"}, fromStdin);
+    EXPECT_EQ(piped.exitCode, 2) << piped.err;
+    EXPECT_EQ(test::ReadWholeFile(table), before);
+}
+
+TEST_F(BrimsolRender, ATableFromStandardInputRendersAsTheSameTableFromAFile) {
+    const std::string table = WriteToneCsv("t.csv");
+    ASSERT_EQ(Run({"t.csv", "-o", "file.wav", "-d", "0.05"}).exitCode, 0);
+    RunOptions fromStdin;
+    fromStdin.stdinPath = table;
+    const RunResult result = Run({"-", "-o", "stdin.wav", "-d", "0.05"}, fromStdin);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("stdin.wav")),
+              test::ReadWholeFile(m_folder.File("file.wav")));
+
+    m_folder.Write("bad.csv", "Wave file name,Volume\n");
+    fromStdin.stdinPath = m_folder.File("bad.csv");
+    const RunResult bad = Run({"-", "-o", "bad.wav"}, fromStdin);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err,
+              "brimsol-render: standard input:1: header column 2 is \"Volume\"; expected \"Main "
+              "Volume\"\n");
+}
+
+TEST_F(BrimsolRender, TheWaveFileOnStandardOutputIsTheFileThatWouldBeWritten) {
+    WriteToneCsv("t.csv");
+    ASSERT_EQ(Run({"t.csv", "-o", "file.wav", "-d", "0.05"}).exitCode, 0);
+    const RunResult piped = Run({"t.csv", "-o", "-", "-d", "0.05"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, test::ReadWholeFile(m_folder.File("file.wav")));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"file.wav", "t.csv"}));
+}
+
+TEST_F(BrimsolRender, TheWaveFileThroughAPipeGivesSoxTheSamplesOfTheFile) {
+    WriteToneCsv("t.csv");
+    ASSERT_EQ(Run({"t.csv", "-o", "file.wav", "-d", "0.05"}).exitCode, 0);
+    const RunResult piped = RunShell(
+        "\"$R\" t.csv -o - -d 0.05 | sox -t wav - -t raw -e signed -b 16 -L piped.raw && "
+        "sox file.wav -t raw -e signed -b 16 -L file.raw");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    const std::string fromPipe = test::ReadWholeFile(m_folder.File("piped.raw"));
+    EXPECT_EQ(fromPipe.size(), 2u * 4800);
+    EXPECT_EQ(fromPipe, test::ReadWholeFile(m_folder.File("file.raw")));
+    EXPECT_EQ(fromPipe, test::ReadWholeFile(m_folder.File("file.wav")).substr(kHeaderBytes));
+}
+
+TEST_F(BrimsolRender, AWaveFileIsNotWrittenToATerminal) {
+    WriteToneCsv("t.csv");
+    RunOptions terminal;
+    terminal.stdoutOnTerminal = true;
+    const RunResult result = Run({"t.csv", "-o", "-", "-d", "0.01"}, terminal);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("standard output is a terminal"), std::string::npos) << result.err;
+}
+
+TEST_F(BrimsolRender, AFileSizeLimitIsAFailedWriteThatLeavesNothingBehind) {
+    WriteToneCsv("t.csv");
+    const RunResult result = RunShell("ulimit -f 100; exec \"$R\" t.csv -o out.wav -d 5");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"t.csv"});
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    int exitCode;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrimsolRenderSignals : public BrimsolRender,
+                             public ::testing::WithParamInterface<SignalCase> {
+protected:
+    // A table that takes many seconds to render: every partial of a few voices.
+    void WriteSlowTable() {
+        ToneTable table;
+        table.SetRowCount(5);
+        for (int row = 1; row < 5; ++row) {
+            table.SetCellText(row, kColWaveFile, "sine.wav");
+            table.SetCellText(row, kColMainFrequency, "100");
+            table.SetCellText(row, kColMainVolume, "100");
+            for (int k = 2; k <= kHarmonicCount; ++k)
+                table.SetCellText(row, HarmonicColumn(k), "10");
+        }
+        m_folder.Write("t.csv", FormatToneTableCsv(table));
+    }
+};
+
+TEST_P(BrimsolRenderSignals, CancelTheRenderAndLeaveNothingBehind) {
+    const SignalCase& c = GetParam();
+    WriteSlowTable();
+    m_folder.Write("out.wav", "an existing file");
+    for (const char* output : {"out.wav", "-"}) {
+        RunOptions options;
+        options.whileRunning = [&c](pid_t pid) {
+            ::usleep(400000);
+            ::kill(pid, c.signal);
+        };
+        const RunResult result = Run({"t.csv", "-o", output, "-d", "1000"}, options);
+        EXPECT_EQ(result.exitCode, c.exitCode) << output << ": " << result.err;
+        EXPECT_NE(result.err.find("cancelled"), std::string::npos) << result.err;
+        EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")), "an existing file");
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"out.wav", "t.csv"})) << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrimsolRenderSignals,
+                         ::testing::Values(SignalCase{"interrupt_exits_130", SIGINT, 130},
+                                           SignalCase{"terminate", SIGTERM, 1},
+                                           SignalCase{"hang_up", SIGHUP, 1},
+                                           SignalCase{"quit", SIGQUIT, 1},
+                                           SignalCase{"broken_pipe", SIGPIPE, 1},
+                                           SignalCase{"alarm", SIGALRM, 1}));
+
+TEST_F(BrimsolRender, ASourceThatIsNot16BitPcmIsWarnedAboutAndStillRendered) {
+    const RunResult made = RunShell(
+        "sox -n -r 96000 -b 24 s24.wav synth 0.01 sine 440 && "
+        "sox -n -r 96000 -e floating-point -b 32 f32.wav synth 0.01 sine 440 && "
+        "sox -n -r 96000 -b 16 s16.wav synth 0.01 sine 440 && "
+        "sox -n -r 8000 -e a-law a8.wav synth 0.01 sine 440");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ToneTable table;
+    table.SetRowCount(3);
+    table.SetCellText(1, kColWaveFile, "s24.wav");
+    table.SetCellText(1, kColMainVolume, "1000");
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColAmModulation, "s16.wav");
+    table.SetCellText(1, kColFmModulation, "f32.wav");
+    table.SetCellText(2, kColWaveFile, "sine.wav");
+    table.SetCellText(2, kColAmModulation, "a8.wav");
+    m_folder.Write("t.csv", FormatToneTableCsv(table));
+    const RunResult result = Run({"t.csv", "-o", "out.wav", "-d", "0.01"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "brimsol-render: warning: row 1, column \"Wave file name\": \"s24.wav\" is 24-bit "
+              "PCM; read as 16-bit samples\n"
+              "brimsol-render: warning: row 1, column \"FM modulation\": \"f32.wav\" is 32-bit "
+              "float; read as 16-bit samples\n"
+              "brimsol-render: warning: row 2, column \"AM modulation\": \"a8.wav\" is 8-bit "
+              "A-law; read as 16-bit samples\n");
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("out.wav")));
 }
 
 }  // namespace
