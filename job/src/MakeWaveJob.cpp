@@ -1,6 +1,7 @@
-// The job renders each used row as one voice over the whole MixBuffer, two halves at a time
-// on two threads, in blocks so that progress can be shown and a cancel honoured, and writes
-// the buffer through a temporary file that replaces the target only when complete.
+// The job renders each used row as one voice over the whole MixBuffer, in chunks shared out
+// among a fixed pool of render threads, in blocks so that progress can be shown and a cancel
+// honoured, and writes the buffer through a temporary file that replaces the target only when
+// complete.
 #include "job/MakeWaveJob.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
 
+#include "RenderScheduler.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
@@ -27,6 +28,14 @@ static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
               "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
+
+// Samples per chunk of a voice: many more chunks than threads, so that a thread slowed by
+// other work hands its share to the others, and chunks long enough that positioning a
+// renderer at each (Seek) costs little.
+std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants) {
+    const std::uint32_t even = sampleCount / (16 * std::max(participants, 1u));
+    return std::clamp<std::uint32_t>(even, 4096, kSampleRate);
+}
 
 bool IsCancelled(const MakeWaveProgress& progress) {
     return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
@@ -74,9 +83,10 @@ void LoadNamedSource(const ToneTable& table, int row, int column, SampleSource& 
     }
 }
 
-// Renders one voice into `mix`: [0, split) here, [split, end) on a second thread, both block
-// by block. Returns false when cancelled. `done` counts the samples rendered so far for the
-// progress reports.
+// Renders one voice into `mix` in chunks on the shared pool of render threads. Each thread
+// positions its own VoiceRenderer at the start of the chunk it takes with Seek, and renders
+// it block by block. Returns false when cancelled. `done` counts the samples rendered so
+// far for the progress reports, which run on this thread.
 class VoiceJob {
 public:
     VoiceJob(MixBuffer& mix, const VoiceParams& voice, const MakeWaveProgress& progress)
@@ -84,78 +94,41 @@ public:
 
     template <class Report>
     bool Run(Report&& report) {
+        RenderScheduler& scheduler = RenderScheduler::Shared();
         const std::uint32_t end = m_mix.sampleCount;
-        const std::uint32_t split = end / 2;
-        VoiceRenderer first(m_mix, m_voice);
-        VoiceRenderer second(m_mix, m_voice);
-        second.Seek(split);
-
-        std::thread worker;
-        // Stops and joins the second half on every way out, a throwing report included.
-        struct JoinOnExit {
-            std::thread& thread;
-            std::atomic<bool>& stop;
-            ~JoinOnExit() {
-                if (thread.joinable()) {
-                    stop.store(true);
-                    thread.join();
+        const std::uint32_t chunk = ChunkSamples(end, scheduler.Participants());
+        const auto chunks =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
+        std::vector<std::optional<VoiceRenderer>> renderers(scheduler.Participants());
+        scheduler.Run(
+            chunks,
+            [&](std::uint32_t index, unsigned slot) {
+                std::optional<VoiceRenderer>& renderer = renderers[slot];
+                if (!renderer) renderer.emplace(m_mix, m_voice);
+                const std::uint32_t begin = index * chunk;
+                const std::uint32_t stop = std::min(end, begin + chunk);
+                renderer->Seek(begin);
+                while (renderer->Position() < stop) {
+                    if (IsCancelled(m_progress)) {
+                        m_cancelled.store(true);
+                        return false;
+                    }
+                    const std::uint32_t before = renderer->Position();
+                    renderer->RenderTo(std::min(stop, before + kBlockSamples));
+                    m_done.fetch_add(renderer->Position() - before);
                 }
-            }
-        } joinOnExit{worker, m_stop};
-        bool secondOnThisThread = false;
-        try {
-            worker = std::thread([this, &second, end] { RenderHalf(second, end); });
-        } catch (const std::system_error&) {
-            secondOnThisThread = true;  // no thread to be had: render both halves here
-        }
-
-        while (first.Position() < split) {
-            if (IsCancelled(m_progress)) {
-                m_stop.store(true);
-                break;
-            }
-            const std::uint32_t blockEnd =
-                std::min<std::uint32_t>(split, first.Position() + kBlockSamples);
-            const std::uint32_t before = first.Position();
-            first.RenderTo(blockEnd);
-            m_done.fetch_add(blockEnd - before);
-            report(m_done.load());
-        }
-        if (secondOnThisThread) {
-            RenderHalf(second, end);
-        } else {
-            worker.join();
-        }
-        if (m_failure) std::rethrow_exception(m_failure);
-        return !m_stop.load() && !IsCancelled(m_progress);
+                return true;
+            },
+            [&] { report(m_done.load()); });
+        return !m_cancelled.load() && !IsCancelled(m_progress);
     }
 
 private:
-    void RenderHalf(VoiceRenderer& renderer, std::uint32_t end) {
-        try {
-            while (renderer.Position() < end) {
-                if (m_stop.load() || IsCancelled(m_progress)) {
-                    m_stop.store(true);
-                    return;
-                }
-                const std::uint32_t blockEnd =
-                    std::min<std::uint32_t>(end, renderer.Position() + kBlockSamples);
-                const std::uint32_t before = renderer.Position();
-                renderer.RenderTo(blockEnd);
-                m_done.fetch_add(blockEnd - before);
-            }
-        } catch (...) {
-            m_failure = std::current_exception();
-            m_stop.store(true);
-        }
-    }
-
     MixBuffer& m_mix;
     const VoiceParams& m_voice;
     const MakeWaveProgress& m_progress;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cancelled{false};
     std::atomic<std::uint64_t> m_done{0};
-    std::exception_ptr m_failure;
 };
 
 MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CycleStart.h"
 #include "SineMix.h"
 
 namespace brimsol {
@@ -28,6 +29,18 @@ double NextAdvance(double cycleStart, double period, double lo, double hi) {
     while (g > lo && ((g - 1.0) - cycleStart) >= period) g -= 1.0;
     while (g < hi && !((g - cycleStart) >= period)) g += 1.0;
     return g;
+}
+
+// The cycle start after stepping indices [lo, hi) with a constant period > 0, from c: one
+// NextAdvance per advance rather than one comparison per sample.
+double StepConstant(double c, double period, double lo, double hi) {
+    while (lo < hi) {
+        const double next = NextAdvance(c, period, lo, hi);
+        if (next >= hi) break;
+        c = c + period;
+        lo = next + 1.0;
+    }
+    return c;
 }
 
 }  // namespace
@@ -78,34 +91,68 @@ double VoiceRenderer::ModulationFactor(const SampleSource& source, std::uint32_t
 
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
     if (!state.modulated) {
-        // The period stays put: jump from one advance of the cycle start to the next.
-        double c = state.cycleStart;
-        const double hi = static_cast<double>(end);
-        double lo = std::max(static_cast<double>(m_position), 1.0);
-        while (lo < hi) {
-            const double next = NextAdvance(c, state.period, lo, hi);
-            if (next >= hi) break;
-            c = c + state.period;
-            lo = next + 1.0;
-        }
-        state.cycleStart = c;
+        state.cycleStart =
+            StepConstant(state.cycleStart, state.period,
+                         std::max(static_cast<double>(m_position), 1.0), static_cast<double>(end));
         return;
     }
+    // The FM source holds each of its samples over a run of output indices, and within a
+    // run the period stays put: the first index of a run takes the period left by the run
+    // before, the others the run's own period, so they step like an unmodulated partial.
+    const SampleSource& fm = *m_frequencyModulation;
     double c = state.cycleStart;
     double y = state.period;
-    for (std::uint32_t index = m_position; index < end; ++index) {
+    std::uint32_t index = m_position;
+    while (index < end) {
         const double i = static_cast<double>(index);
         if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
-        y = ModulationFactor(*m_frequencyModulation, index) * state.basePeriod + state.basePeriod;
+        const std::int32_t j = ModulationIndex(fm, index);
+        y = (static_cast<double>(fm.samples[j]) / kFullScale) * state.basePeriod + state.basePeriod;
+        const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
+        if (y > 0.0 && index + 1 < runEnd) {
+            c = StepConstant(c, y, std::max(i + 1.0, 1.0), static_cast<double>(runEnd));
+        }
+        index = runEnd;
     }
     state.cycleStart = c;
     state.period = y;
 }
 
+std::int32_t VoiceRenderer::ModulationIndex(const SampleSource& source, std::uint32_t index) const {
+    const double n = static_cast<double>(source.sampleCount);
+    const double position =
+        (static_cast<double>(index) / static_cast<double>(m_mix.sampleCount)) * n;
+    return position >= n ? source.sampleCount - 1 : static_cast<std::int32_t>(position);
+}
+
+std::uint32_t VoiceRenderer::RunEnd(const SampleSource& source, std::uint32_t index,
+                                    std::int32_t j) const {
+    // The source index is non-decreasing in the output index (each step of its arithmetic
+    // is monotonic), so the run ends at the first index that takes a later sample. Start
+    // from the estimate (j + 1) * length / n and settle it with the exact computation.
+    if (j >= source.sampleCount - 1) return m_mix.sampleCount;
+    const double estimate =
+        std::ceil(static_cast<double>(j + 1) * static_cast<double>(m_mix.sampleCount) /
+                  static_cast<double>(source.sampleCount));
+    std::uint32_t e = estimate <= static_cast<double>(index)
+                          ? index + 1
+                          : static_cast<std::uint32_t>(
+                                std::min(estimate, static_cast<double>(m_mix.sampleCount)));
+    while (e > index + 1 && ModulationIndex(source, e - 1) != j) --e;
+    while (e < m_mix.sampleCount && ModulationIndex(source, e) == j) ++e;
+    return e;
+}
+
 void VoiceRenderer::Seek(std::uint32_t index) {
     index = std::min(index, m_mix.sampleCount);
     if (index <= m_position) return;
-    for (PartialState& state : m_states) StepTo(state, index);
+    for (PartialState& state : m_states) {
+        if (!state.modulated && cyclestart::HasClosedForm(state.period)) {
+            state.cycleStart = cyclestart::CycleStartAfter(state.period, index);
+        } else {
+            StepTo(state, index);
+        }
+    }
     m_position = index;
 }
 

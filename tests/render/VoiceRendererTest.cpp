@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,64 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForLongBuffersWithManySeeks) {
                 renderer.Seek(begin);
                 renderer.RenderTo(end);
                 begin = end;
+            }
+        });
+    }
+}
+
+// The job's split: a few renderers, each taking chunks in rising order from a shared
+// sequence and seeking past the chunks the others took. The chunk ends fall anywhere,
+// inside FM runs and between them.
+TEST_P(VoiceRendererMatchesRenderVoice, ForChunksTakenInTurnByRenderersThatSeekPastEachOther) {
+    Random random(4711);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<TestVoice> voices = {RandomVoice(random), RandomVoice(random)};
+        if (round % 3 == 0) {  // long FM runs: a short source over a long buffer
+            voices[0].frequencyModulation = MakeSource(random.Samples(random.Int(1, 40), 6000));
+        }
+        const int length = random.Int(1, 60000);
+        const std::vector<std::int16_t> before = random.Samples(length, 3000);
+        ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            const int renderers = random.Int(1, 4);
+            std::vector<std::unique_ptr<VoiceRenderer>> slots(renderers);
+            const auto chunk = static_cast<std::uint32_t>(random.Int(1, 5000));
+            for (std::uint32_t begin = 0; begin < mix.sampleCount; begin += chunk) {
+                auto& slot = slots[random.Int(0, renderers - 1)];
+                if (!slot) slot = std::make_unique<VoiceRenderer>(mix, params, GetParam());
+                slot->Seek(begin);
+                slot->RenderTo(begin + chunk);
+            }
+        });
+    }
+}
+
+// Periods that the closed-form seek covers and the ones next to its edges, over long
+// buffers cut into chunks, with and without FM.
+TEST_P(VoiceRendererMatchesRenderVoice, ForPeriodsAtTheEdgesOfTheClosedFormSeek) {
+    TestVoice voice;
+    for (double period : {2.0, std::nextafter(2.0, 0.0), std::nextafter(2.0, 3.0), 1.0, 0.5,
+                          std::nextafter(0.5, 1.0), 0.25, 0.7, 1.5, 2.5, 3.0 + std::ldexp(1.0, -36),
+                          96000.0 / 55.0, 96000.0 / 1760.0, 1e7}) {
+        voice.frequencies.push_back(96000.0 / period);
+        voice.amplitudes.push_back(900.0);
+        voice.phases.push_back(0.3);
+    }
+    voice.frequencies.push_back(0.0);  // 0 Hz: the cycle never starts again
+    voice.amplitudes.push_back(500.0);
+    voice.phases.push_back(1.0);
+    TestVoice modulated = voice;
+    modulated.frequencyModulation = MakeSource({0, 1000, -32767, -32768, 32767, -20000, 5});
+    const std::vector<std::int16_t> before(200000, 7);
+    for (const TestVoice* v : {&voice, &modulated}) {
+        ExpectSameAsReference({*v}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            VoiceRenderer even(mix, params, GetParam());
+            VoiceRenderer odd(mix, params, GetParam());
+            constexpr std::uint32_t kChunk = 12345;
+            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
+                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                renderer.Seek(begin);
+                renderer.RenderTo(begin + kChunk);
             }
         });
     }

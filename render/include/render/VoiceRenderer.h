@@ -45,6 +45,9 @@ private:
     void RenderSinePartial(const PartialState& state, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
     double ModulationFactor(const SampleSource& source, std::uint32_t index) const;
+    std::int32_t ModulationIndex(const SampleSource& source, std::uint32_t index) const;
+    /// The first index after `index` that takes another sample of `source` than `j`.
+    std::uint32_t RunEnd(const SampleSource& source, std::uint32_t index, std::int32_t j) const;
 
     MixBuffer& m_mix;
     const VoiceParams& m_voice;

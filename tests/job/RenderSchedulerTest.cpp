@@ -1,0 +1,108 @@
+// The pool that shares the chunks of a voice among threads: every chunk once, each slot's
+// chunks in rising order, a stop or a failure ends the work early and reaches the caller.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "RenderScheduler.h"
+
+namespace brimsol {
+namespace {
+
+class RenderSchedulerWithWorkers : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RenderSchedulerWithWorkers, RunsEveryChunkOnceAndEachSlotInRisingOrder) {
+    RenderScheduler scheduler(GetParam());
+    EXPECT_EQ(scheduler.Participants(), GetParam() + 1);
+    for (std::uint32_t count : {0u, 1u, 7u, 1000u}) {
+        std::vector<std::atomic<int>> runs(count);
+        std::vector<std::vector<std::uint32_t>> bySlot(scheduler.Participants());
+        std::mutex mutex;
+        int idles = 0;
+        scheduler.Run(
+            count,
+            [&](std::uint32_t chunk, unsigned slot) {
+                runs[chunk].fetch_add(1);
+                std::lock_guard<std::mutex> lock(mutex);
+                bySlot.at(slot).push_back(chunk);
+                return true;
+            },
+            [&] { ++idles; });
+        for (std::uint32_t chunk = 0; chunk < count; ++chunk) EXPECT_EQ(runs[chunk].load(), 1);
+        for (const auto& chunks : bySlot) {
+            for (std::size_t k = 1; k < chunks.size(); ++k) EXPECT_LT(chunks[k - 1], chunks[k]);
+        }
+    }
+}
+
+TEST_P(RenderSchedulerWithWorkers, StartsNoFurtherChunkOnceATaskAsksToStop) {
+    RenderScheduler scheduler(GetParam());
+    std::atomic<int> started{0};
+    scheduler.Run(100000,
+                  [&](std::uint32_t chunk, unsigned) {
+                      started.fetch_add(1);
+                      return chunk < 10;
+                  },
+                  {});
+    // The chunk that said stop, and at most one more on each other thread that had already
+    // taken one.
+    EXPECT_LE(started.load(), 11 + static_cast<int>(scheduler.Participants()));
+}
+
+TEST_P(RenderSchedulerWithWorkers, HandsTheFirstFailureToTheCallerAfterEveryThreadStopped) {
+    RenderScheduler scheduler(GetParam());
+    std::atomic<int> inside{0};
+    EXPECT_THROW(scheduler.Run(1000,
+                               [&](std::uint32_t chunk, unsigned) {
+                                   inside.fetch_add(1);
+                                   std::this_thread::sleep_for(std::chrono::microseconds(100));
+                                   inside.fetch_sub(1);
+                                   if (chunk == 20) throw std::runtime_error("chunk failed");
+                                   return true;
+                               },
+                               {}),
+                 std::runtime_error);
+    EXPECT_EQ(inside.load(), 0);
+    // The pool is still usable afterwards.
+    std::atomic<int> runs{0};
+    scheduler.Run(50,
+                  [&](std::uint32_t, unsigned) {
+                      runs.fetch_add(1);
+                      return true;
+                  },
+                  {});
+    EXPECT_EQ(runs.load(), 50);
+}
+
+TEST_P(RenderSchedulerWithWorkers, AFailingIdleCallStopsTheWorkAndReachesTheCaller) {
+    RenderScheduler scheduler(GetParam());
+    std::atomic<int> runs{0};
+    EXPECT_THROW(scheduler.Run(
+                     100000,
+                     [&](std::uint32_t, unsigned) {
+                         runs.fetch_add(1);
+                         std::this_thread::sleep_for(std::chrono::microseconds(50));
+                         return true;
+                     },
+                     [] { throw std::runtime_error("report failed"); }),
+                 std::runtime_error);
+    EXPECT_LT(runs.load(), 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, RenderSchedulerWithWorkers, ::testing::Values(0u, 1u, 3u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return std::to_string(info.param) + "_workers";
+                         });
+
+TEST(RenderScheduler, TheSharedPoolUsesEveryHardwareThread) {
+    const unsigned hardware = std::max(std::thread::hardware_concurrency(), 1u);
+    EXPECT_EQ(RenderScheduler::Shared().Participants(), hardware);
+}
+
+}  // namespace
+}  // namespace brimsol

@@ -1,0 +1,110 @@
+// The closed forms of the cycle-start recurrence against the recurrence stepped sample by
+// sample, for periods that round in every way: full mantissas, exact halves and ties at the
+// binade of the cycle start, and the edges of the ranges the closed forms cover.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CycleStart.h"
+
+namespace brimsol::test {
+namespace {
+
+// The recurrence itself over indices [0, end), as RenderVoice steps it.
+double Stepped(double period, std::uint32_t end) {
+    double c = 0.0;
+    for (std::uint32_t index = 1; index < end; ++index) {
+        if ((static_cast<double>(index) - c) >= period) c = c + period;
+    }
+    return c;
+}
+
+double Added(double c, double period, std::uint64_t count) {
+    for (std::uint64_t k = 0; k < count; ++k) c = c + period;
+    return c;
+}
+
+struct PeriodCase {
+    const char* name;
+    double period;
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CycleStartClosedForm : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(CycleStartClosedForm, EqualsTheSteppedRecurrenceAtEveryEnd) {
+    const double period = GetParam().period;
+    ASSERT_TRUE(cyclestart::HasClosedForm(period));
+    double c = 0.0;
+    for (std::uint32_t end = 0; end < 300000; ++end) {
+        if (end >= 2 && (static_cast<double>(end - 1) - c) >= period) c = c + period;
+        if (end < 2000 || end % 997 == 0 || end == 299999) {
+            ASSERT_EQ(cyclestart::CycleStartAfter(period, end), c) << "end " << end;
+        }
+    }
+}
+
+TEST_P(CycleStartClosedForm, AddsPeriodsLikeOneAdditionAtATime) {
+    const double period = GetParam().period;
+    for (double start : {0.0, period, 1.0, 3.0, 256.0, 1000.5, 65535.99, 131072.0,
+                         4194304.0 - period, 8388608.0, 8388608.0 + 3 * period}) {
+        if (!(start >= 0.0)) continue;
+        for (std::uint64_t count : {0ull, 1ull, 2ull, 17ull, 1000ull, 123457ull}) {
+            ASSERT_EQ(cyclestart::AddPeriods(start, period, count), Added(start, period, count))
+                << "start " << start << ", count " << count;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, CycleStartClosedForm,
+    ::testing::Values(PeriodCase{"exactly_two_samples", 2.0},
+                      PeriodCase{"just_above_two", std::nextafter(2.0, 3.0)},
+                      PeriodCase{"a_440_Hz_period", 96000.0 / 440.0},
+                      PeriodCase{"a_55_Hz_period", 96000.0 / 55.0},
+                      PeriodCase{"a_20_kHz_period", 96000.0 / 20000.0},
+                      PeriodCase{"an_exact_half", 2.5},
+                      // Last bit at 2^-30: a tie once the cycle start is in [2^23, 2^24);
+                      // 2^-24: a tie in [2^29, 2^30) (beyond these buffers).
+                      PeriodCase{"a_tie_at_2_pow_23", 3.0 + std::ldexp(1.0, -30)},
+                      PeriodCase{"a_tie_at_2_pow_17", 3.0 + std::ldexp(1.0, -36)},
+                      PeriodCase{"a_tie_at_2_pow_8", 7.0 + std::ldexp(1.0, -45)},
+                      PeriodCase{"a_period_longer_than_the_buffer", 1e6},
+                      PeriodCase{"exactly_half_a_sample", 0.5},
+                      PeriodCase{"a_200_kHz_period", 96000.0 / 200000.0},
+                      PeriodCase{"a_1_MHz_period", 96000.0 / 1e6},
+                      PeriodCase{"a_tiny_period", 1e-9}),
+    [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
+
+TEST(CycleStartClosedForm, CoversOnlyPeriodsWhereItIsProved) {
+    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(2.0, 0.0)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(1.0));
+    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(0.5, 1.0)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(0.0));
+    EXPECT_FALSE(cyclestart::HasClosedForm(-3.0));
+    EXPECT_FALSE(cyclestart::HasClosedForm(HUGE_VAL));
+    EXPECT_FALSE(cyclestart::HasClosedForm(NAN));
+}
+
+TEST(CycleStartClosedForm, EqualsTheSteppedRecurrenceForRandomPeriodsAndEnds) {
+    std::mt19937 engine(31);
+    std::uniform_real_distribution<double> frequency(20.0, 48000.0);
+    std::uniform_real_distribution<double> high(192000.0, 5e6);
+    std::uniform_int_distribution<std::uint32_t> end(0, 400000);
+    for (int round = 0; round < 400; ++round) {
+        const double period = 96000.0 / (round % 4 == 0 ? high(engine) : frequency(engine));
+        const std::uint32_t e = end(engine);
+        SCOPED_TRACE("period " + std::to_string(period) + ", end " + std::to_string(e));
+        ASSERT_EQ(cyclestart::CycleStartAfter(period, e), Stepped(period, e));
+    }
+}
+
+}  // namespace
+}  // namespace brimsol::test
