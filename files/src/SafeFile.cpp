@@ -1,15 +1,18 @@
 #include "files/SafeFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
-#include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "files/MessageText.h"
 
 namespace brimsol {
 
@@ -18,7 +21,10 @@ namespace {
 // Longest part of the target's name kept in the temporary name, so that ".NAME.XXXXXX"
 // stays within the 255 bytes a file name may have.
 constexpr std::size_t kMaxNameInTemporary = 200;
-constexpr mode_t kNewFileMode = 0666;  // what open(O_CREAT) asks for before the umask
+constexpr mode_t kNewFileMode = 0666;        // what open(O_CREAT) asks for before the umask
+constexpr mode_t kWhileWritingMode = 0600;   // nobody else reads a file that is not done
+constexpr mode_t kKeptModeBits = 0777;       // set-user-ID and set-group-ID are not carried over
+constexpr int kTemporaryNameAttempts = 100;  // names already taken before giving up
 
 mode_t CurrentUmask() {
     // /proc/self/status tells the umask without changing it; umask() itself can only be read
@@ -43,85 +49,238 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
+// ".NAME.XXXXXX" with six random letters and digits.
+std::string TemporaryNameFor(const std::string& name) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string result = "." + name.substr(0, kMaxNameInTemporary) + ".";
+    for (int k = 0; k < 6; ++k) result.push_back(kLetters[pick(generator)]);
+    return result;
+}
+
+// close() that keeps errno of the failure it reports; the descriptor is gone either way.
+int CloseDescriptor(int& fd) {
+    const int result = ::close(fd);
+    fd = -1;
+    return result;
+}
+
 }  // namespace
 
 std::string CannotWriteMessage(const std::string& path, const std::string& reason) {
-    return "Cannot write file " + path + ": " + reason;
+    return "Cannot write file " + MessageText(path) + ": " + reason;
 }
 
-SafeFileReplacement::SafeFileReplacement(std::string targetPath)
-        : m_targetPath(std::move(targetPath)) {}
+bool SameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+SafeFileReplacement::SafeFileReplacement(std::string targetPath, SafeFileOptions options)
+        : m_targetPath(std::move(targetPath)), m_options(options) {}
 
 SafeFileReplacement::~SafeFileReplacement() {
     Discard();
 }
 
+bool SafeFileReplacement::Fail(std::string& error, const std::string& reason) {
+    error = reason;
+    Discard();
+    return false;
+}
+
 bool SafeFileReplacement::Create(std::string& error) {
     namespace fs = std::filesystem;
-    if (m_targetPath.empty()) {
-        error = ErrnoText(ENOENT);
-        return false;
-    }
-    if (m_targetPath.find('\0') != std::string::npos) {
-        error = ErrnoText(EINVAL);
-        return false;
-    }
+    Discard();
+    if (m_targetPath.empty()) return Fail(error, ErrnoText(ENOENT));
+    if (m_targetPath.find('\0') != std::string::npos) return Fail(error, ErrnoText(EINVAL));
+
     std::error_code ec;
     fs::path target(m_targetPath);
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::is_directory(status) || !target.has_filename()) {
-        error = ErrnoText(EISDIR);
-        return false;
-    }
-    // A device, FIFO or socket at the path would be replaced by the rename, not written.
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        error = "not a regular file";
-        return false;
-    }
-    std::string name = target.filename().string();
-    if (name.size() > kMaxNameInTemporary) name.resize(kMaxNameInTemporary);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) {
-        error = ErrnoText(errno);
-        return false;
-    }
-    ::close(fd);
-    m_temporaryPath.assign(buffer.data());
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return Fail(error, ErrnoText(EISDIR));
+    m_folderPath = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    m_name = name;
     m_targetPath = target.string();
+
+    m_folderFd = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0) return Fail(error, ErrnoText(errno));
+
+    struct stat existing {};
+    if (::fstatat(m_folderFd, m_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode)) return Fail(error, ErrnoText(EISDIR));
+        // A device, FIFO or socket at the path would be replaced by the rename, not written; a
+        // link that appeared after it was resolved is not followed.
+        if (!S_ISREG(existing.st_mode)) return Fail(error, "not a regular file");
+        if (existing.st_nlink > 1 && !m_options.replaceLinkedFile) {
+            return Fail(error, "the file has " + std::to_string(existing.st_nlink - 1) +
+                                   " other hard link" + (existing.st_nlink > 2 ? "s" : "") +
+                                   ", which replacing it would separate from it");
+        }
+        if (::faccessat(m_folderFd, m_name.c_str(), W_OK, AT_EACCESS) != 0) {
+            return Fail(error, ErrnoText(errno));
+        }
+        m_targetExists = true;
+        m_targetMode = existing.st_mode & kKeptModeBits;
+        m_targetOwner = existing.st_uid;
+        m_targetGroup = existing.st_gid;
+    } else if (errno != ENOENT) {
+        return Fail(error, ErrnoText(errno));
+    }
+
+    bool unsupported = true;
+    if (m_options.unnamedTemporary && !CreateUnnamed(error, unsupported) && !unsupported) {
+        return false;
+    }
+    if (m_fd < 0 && !CreateNamed(error)) return false;
+
+    struct stat created {};
+    if (::fstat(m_fd, &created) != 0) return Fail(error, ErrnoText(errno));
+    m_device = created.st_dev;
+    m_inode = created.st_ino;
     return true;
 }
 
+bool SafeFileReplacement::CreateUnnamed(std::string& error, bool& unsupported) {
+    unsupported = false;
+    m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kWhileWritingMode);
+    if (m_fd >= 0) return true;
+    const int reason = errno;
+    // File systems without unnamed files say so in one of these ways.
+    if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL || reason == ENOENT) {
+        unsupported = true;
+        return false;
+    }
+    return Fail(error, "cannot create a file in the folder " + MessageText(m_folderPath) + ": " +
+                           ErrnoText(reason));
+}
+
+bool SafeFileReplacement::CreateNamed(std::string& error) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string candidate = TemporaryNameFor(m_name);
+        // O_EXCL: a new file, never one that is there; O_NOFOLLOW: never through a link.
+        m_fd = ::openat(m_folderFd, candidate.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWhileWritingMode);
+        if (m_fd >= 0) {
+            m_temporaryName = candidate;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return Fail(error, "cannot create a file in the folder " + MessageText(m_folderPath) +
+                                   ": " + ErrnoText(errno));
+        }
+    }
+    return Fail(error, "cannot create a file in the folder " + MessageText(m_folderPath) + ": " +
+                           ErrnoText(EEXIST));
+}
+
+bool SafeFileReplacement::Write(const void* data, std::size_t size, std::string& error) {
+    if (m_fd < 0) {
+        error = ErrnoText(EBADF);
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = ErrnoText(errno);
+            return false;
+        }
+        if (n == 0) {
+            error = ErrnoText(ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SafeFileReplacement::MatchOwnerAndMode(std::string& error) {
+    if (m_targetExists) {
+        // The owner and group first: changing them clears mode bits. Only root may give a file
+        // away; anyone may keep a group they belong to. Where neither is allowed the file
+        // becomes the writer's own, as any new file would.
+        if (::fchown(m_fd, m_targetOwner, m_targetGroup) != 0) {
+            if (errno != EPERM) return Fail(error, ErrnoText(errno));
+            if (::fchown(m_fd, static_cast<uid_t>(-1), m_targetGroup) != 0 && errno != EPERM) {
+                return Fail(error, ErrnoText(errno));
+            }
+        }
+    }
+    const mode_t mode = m_targetExists ? m_targetMode : (kNewFileMode & ~CurrentUmask());
+    if (::fchmod(m_fd, mode) != 0) return Fail(error, ErrnoText(errno));
+    return true;
+}
+
+bool SafeFileReplacement::GiveName(std::string& error) {
+    // linkat cannot replace a name, so the file gets a new name of its own first.
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string candidate = TemporaryNameFor(m_name);
+        int linked =
+            ::linkat(AT_FDCWD, viaProc.c_str(), m_folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
+            // No /proc: the same through the descriptor (needs CAP_DAC_READ_SEARCH).
+            linked = ::linkat(m_fd, "", m_folderFd, candidate.c_str(), AT_EMPTY_PATH);
+        }
+        if (linked == 0) {
+            m_temporaryName = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return Fail(error, ErrnoText(errno));
+    }
+    return Fail(error, ErrnoText(EEXIST));
+}
+
 bool SafeFileReplacement::Commit(std::string& error) {
-    if (m_temporaryPath.empty()) {
-        error = ErrnoText(ENOENT);
+    if (m_fd < 0 || m_folderFd < 0) {
+        error = ErrnoText(EBADF);
         return false;
     }
-    if (::chmod(m_temporaryPath.c_str(), kNewFileMode & ~CurrentUmask()) != 0) {
-        error = ErrnoText(errno);
-        return false;
+    if (!MatchOwnerAndMode(error)) return false;
+    if (::fsync(m_fd) != 0) return Fail(error, ErrnoText(errno));
+    if (m_temporaryName.empty() && !GiveName(error)) return false;
+    if (CloseDescriptor(m_fd) != 0) return Fail(error, ErrnoText(errno));
+
+    // Whoever can write the folder could have put something else under the temporary name:
+    // only the file this object wrote is renamed.
+    struct stat named {};
+    if (::fstatat(m_folderFd, m_temporaryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Fail(error, "the temporary file " + MessageText(m_temporaryName) +
+                               " was removed while it was written");
     }
-    if (std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) != 0) {
-        error = ErrnoText(errno);
-        return false;
+    if (named.st_dev != m_device || named.st_ino != m_inode) {
+        return Fail(error, "the temporary file " + MessageText(m_temporaryName) +
+                               " was replaced by another file while it was written");
     }
-    m_committed = true;
-    m_temporaryPath.clear();
+    if (::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_name.c_str()) != 0) {
+        return Fail(error, ErrnoText(errno));
+    }
+    m_temporaryName.clear();
+    // The rename is durable once the folder is; the contents are already on the disk, so a
+    // failure here cannot lose the old file and is not reported.
+    ::fsync(m_folderFd);
+    CloseDescriptor(m_folderFd);
     return true;
 }
 
 void SafeFileReplacement::Discard() {
-    if (!m_committed && !m_temporaryPath.empty()) {
-        ::unlink(m_temporaryPath.c_str());
-        m_temporaryPath.clear();
+    if (m_fd >= 0) CloseDescriptor(m_fd);
+    if (!m_temporaryName.empty() && m_folderFd >= 0) {
+        ::unlinkat(m_folderFd, m_temporaryName.c_str(), 0);
     }
+    m_temporaryName.clear();
+    if (m_folderFd >= 0) CloseDescriptor(m_folderFd);
 }
 
 }  // namespace brimsol

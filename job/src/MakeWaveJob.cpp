@@ -137,22 +137,113 @@ MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {
     return result;
 }
 
+MakeWaveResult Cancelled(MakeWaveResult result) {
+    result.status = MakeWaveResult::Status::Cancelled;
+    return result;
+}
+
+// The output while the job runs: a temporary file beside the target, written by the
+// descriptor that created it, that takes the target's name only at Commit. The wave file is
+// declared after the replacement, so that it lets go of the descriptor first.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) : m_path(path), m_replacement(path) {}
+
+    // Creates the temporary file and writes the wave header into it.
+    bool Open(std::string& message) {
+        std::string reason;
+        if (!m_replacement.Create(reason)) {
+            message = CannotWriteMessage(m_path, reason);
+            return false;
+        }
+        if (!Succeeded(m_wave.OpenWaveDescriptor(m_replacement.Descriptor(), &kOutputWaveFormat))) {
+            message = CannotWriteMessage(m_path, m_wave.LastError().Describe());
+            return false;
+        }
+        return true;
+    }
+
+    // Appends the samples, low byte first, and finishes the wave file.
+    bool Write(std::vector<std::int16_t>& samples, std::string& message) {
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::int16_t& s : samples) {
+                const auto u = static_cast<std::uint16_t>(s);
+                s = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+            }
+        }
+        const auto length = static_cast<std::uint32_t>(2 * samples.size());
+        std::uint32_t written = 0;
+        const HRESULT result = m_wave.WriteDataBytes(
+            length, reinterpret_cast<const std::uint8_t*>(samples.data()), &written);
+        if (!Succeeded(result) || written != length) {
+            message = CannotWriteMessage(m_path, m_wave.LastError().Describe());
+            return false;
+        }
+        std::vector<std::int16_t>().swap(samples);
+        if (!Succeeded(m_wave.CloseWave())) {
+            message = CannotWriteMessage(m_path, m_wave.LastError().Describe());
+            return false;
+        }
+        return true;
+    }
+
+    // Puts the finished file in the target's place.
+    bool Commit(std::string& message) {
+        std::string reason;
+        if (!m_replacement.Commit(reason)) {
+            message = CannotWriteMessage(m_path, reason);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const std::string& m_path;
+    SafeFileReplacement m_replacement;
+    CRiffWaveFile m_wave;
+};
+
+// Loads the named sources of `row`. False when a cancel came while they were read.
+bool LoadRowSources(const ToneTable& table, int row, const MakeWaveProgress& progress,
+                    RowSources& sources, std::vector<SourceWarning>& warnings) {
+    const std::string& shapeName = table.CellText(row, kColWaveFile);
+    if (!IsSineShapeName(shapeName)) {
+        LoadNamedSource(table, row, kColWaveFile, sources.shape, warnings);
+        sources.shapePeak = PeakMagnitude(sources.shape);
+    }
+    LoadNamedSource(table, row, kColAmModulation, sources.amplitudeModulation, warnings);
+    LoadNamedSource(table, row, kColFmModulation, sources.frequencyModulation, warnings);
+    return !IsCancelled(progress);
+}
+
+// The voice of `row` over `sources`; the arrays are filled here and must outlive the voice.
+VoiceParams RowVoice(const ToneTable& table, int row, const MakeWaveSettings& settings,
+                     const RowSources& sources, std::vector<double>& frequencies,
+                     std::vector<double>& amplitudes, std::vector<double>& phases) {
+    FillRowParameters(table, row, settings.harmonicN, frequencies.data(), amplitudes.data(),
+                      phases.data());
+    VoiceParams voice;
+    voice.harmonicCount = kHarmonicCount;
+    voice.frequencies = frequencies.data();
+    voice.amplitudes = amplitudes.data();
+    voice.phases = phases.data();
+    voice.shape = &sources.shape;
+    voice.shapePeak = sources.shapePeak;
+    voice.amplitudeModulation = &sources.amplitudeModulation;
+    voice.frequencyModulation = &sources.frequencyModulation;
+    voice.volumeAdjust = settings.volumeAdjust;
+    return voice;
+}
+
 MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
                    const std::string& outputPath, const MakeWaveProgress& progress) {
     MakeWaveResult result;
     std::string message;
     if (!CheckSettings(settings, message)) return Failed(message);
 
-    // Open the output first, so that an unwritable path fails before any rendering. The
-    // replacement is declared before the wave file so that the file is closed before the
-    // temporary file is removed.
-    SafeFileReplacement replacement(outputPath);
-    if (!replacement.Create(message)) return Failed(CannotWriteMessage(outputPath, message));
-    CRiffWaveFile wave;
-    if (!Succeeded(wave.OpenWave(replacement.TemporaryPath().c_str(), &kOutputWaveFormat,
-                                 kWaveModeWrite))) {
-        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()));
-    }
+    // Open the output first, so that an unwritable path fails before any rendering.
+    OutputFile output(outputPath);
+    if (!output.Open(message)) return Failed(message);
 
     const std::uint32_t sampleCount = SampleCountForDuration(settings.duration);
     result.sampleCount = sampleCount;
@@ -173,66 +264,22 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     if (progress.report) progress.report(0.0);
 
     for (int row = 1; row <= last; ++row) {
-        if (IsCancelled(progress)) {
-            result.status = MakeWaveResult::Status::Cancelled;
-            return result;
-        }
+        if (IsCancelled(progress)) return Cancelled(std::move(result));
         RowSources sources;
-        const std::string& shapeName = table.CellText(row, kColWaveFile);
-        if (!IsSineShapeName(shapeName)) {
-            LoadNamedSource(table, row, kColWaveFile, sources.shape, result.warnings);
-            sources.shapePeak = PeakMagnitude(sources.shape);
+        if (!LoadRowSources(table, row, progress, sources, result.warnings)) {
+            return Cancelled(std::move(result));
         }
-        LoadNamedSource(table, row, kColAmModulation, sources.amplitudeModulation, result.warnings);
-        LoadNamedSource(table, row, kColFmModulation, sources.frequencyModulation, result.warnings);
-        FillRowParameters(table, row, settings.harmonicN, frequencies.data(), amplitudes.data(),
-                          phases.data());
-
-        VoiceParams voice;
-        voice.harmonicCount = kHarmonicCount;
-        voice.frequencies = frequencies.data();
-        voice.amplitudes = amplitudes.data();
-        voice.phases = phases.data();
-        voice.shape = &sources.shape;
-        voice.shapePeak = sources.shapePeak;
-        voice.amplitudeModulation = &sources.amplitudeModulation;
-        voice.frequencyModulation = &sources.frequencyModulation;
-        voice.volumeAdjust = settings.volumeAdjust;
-
+        const VoiceParams voice =
+            RowVoice(table, row, settings, sources, frequencies, amplitudes, phases);
         VoiceJob job(mix, voice, progress);
-        if (!job.Run(report)) {
-            result.status = MakeWaveResult::Status::Cancelled;
-            return result;
-        }
+        if (!job.Run(report)) return Cancelled(std::move(result));
         rowsDone += sampleCount;
     }
-    if (IsCancelled(progress)) {
-        result.status = MakeWaveResult::Status::Cancelled;
-        return result;
-    }
+    if (IsCancelled(progress)) return Cancelled(std::move(result));
 
-    // The file holds the samples low byte first.
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::int16_t& s : samples) {
-            const auto u = static_cast<std::uint16_t>(s);
-            s = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
-        }
+    if (!output.Write(samples, message) || !output.Commit(message)) {
+        return Failed(message, std::move(result));
     }
-    const std::uint32_t length = 2 * sampleCount;
-    std::uint32_t written = 0;
-    const HRESULT writeResult = wave.WriteDataBytes(
-        length, reinterpret_cast<const std::uint8_t*>(samples.data()), &written);
-    if (!Succeeded(writeResult) || written != length) {
-        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()),
-                      std::move(result));
-    }
-    std::vector<std::int16_t>().swap(samples);
-    if (!Succeeded(wave.CloseWave())) {
-        return Failed(CannotWriteMessage(outputPath, wave.LastError().Describe()),
-                      std::move(result));
-    }
-    if (!replacement.Commit(message))
-        return Failed(CannotWriteMessage(outputPath, message), std::move(result));
     if (progress.report) progress.report(1.0);
     result.status = MakeWaveResult::Status::Written;
     return result;

@@ -248,19 +248,7 @@ bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::str
         return false;
     }
     const std::string text = FormatToneTableCsv(table);
-    std::FILE* file = std::fopen(replacement.TemporaryPath().c_str(), "wb");
-    if (file == nullptr) {
-        error = CannotWriteMessage(path, std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = CannotWriteMessage(path, std::strerror(written ? errno : writeErrno));
-        return false;
-    }
-    if (!replacement.Commit(reason)) {
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
         error = CannotWriteMessage(path, reason);
         return false;
     }

@@ -267,13 +267,21 @@ TEST_F(MakeWaveJob, ACancelSetBeforeTheStartWritesNothing) {
     EXPECT_EQ(FilesIn(m_folder.Path()), filesBefore);
 }
 
-TEST_F(MakeWaveJob, AnExistingFileIsReplacedWithANormalNewFileMode) {
+TEST_F(MakeWaveJob, AnExistingFileIsReplacedAndKeepsItsMode) {
     const std::string path = m_folder.Write("replace.wav", "old contents");
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const MakeWaveResult result = MakeWaveFile(ToneTable(), MakeWaveSettings{0.01, 1, 1.0}, path);
     ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
     EXPECT_EQ(test::ReadWholeFile(path).size(), kHeaderBytes + 2 * 960);
+    const auto perms = static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+    EXPECT_EQ(perms, 0600u);
+}
+
+TEST_F(MakeWaveJob, ANewFileGetsTheModeOfANewFile) {
+    const std::string path = m_folder.File("new.wav");
+    const MakeWaveResult result = MakeWaveFile(ToneTable(), MakeWaveSettings{0.01, 1, 1.0}, path);
+    ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
     const mode_t mask = ::umask(022);
     ::umask(mask);
     const auto perms = static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;

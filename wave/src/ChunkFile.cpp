@@ -113,6 +113,19 @@ int ChunkFile::OpenForCreating(const char* path, std::size_t bufferBytes) {
     return result;
 }
 
+int ChunkFile::OpenDescriptor(int fd, std::size_t bufferBytes) {
+    if (m_open || fd < 0) {
+        return Fail(kChunkErrInvalidParam, EINVAL);
+    }
+    const int result = OpenCommon(bufferBytes);
+    if (result == kChunkOk) {
+        m_fd = fd;
+        m_ownsFd = false;
+        m_writable = true;
+    }
+    return result;
+}
+
 int ChunkFile::OpenMemory(const std::uint8_t* data, std::size_t size, std::size_t bufferBytes) {
     if (m_open || (data == nullptr && size != 0)) {
         return Fail(kChunkErrInvalidParam, EINVAL);
@@ -520,7 +533,7 @@ int ChunkFile::Close() {
     }
     int result = Flush();
     const std::string flushText = m_errorText;
-    if (m_fd >= 0) {
+    if (m_fd >= 0 && m_ownsFd) {
         // The descriptor is released even when close reports an error: retrying it is unsafe.
         if (::close(m_fd) != 0 && result == kChunkOk) {
             result = Fail(kChunkErrCannotClose, errno);
@@ -532,6 +545,7 @@ int ChunkFile::Close() {
         m_errorText = flushText;
     }
     m_fd = -1;
+    m_ownsFd = true;
     m_memory = nullptr;
     m_memorySize = 0;
     m_buffer.reset();

@@ -153,6 +153,32 @@ HRESULT CRiffWaveFile::OpenForWriting(const char* name, const WaveFormatEx* form
     if (file->OpenForCreating(name) != kChunkOk) {
         return Fail(E_FAIL, WaveErrorKind::System, file->ErrorText());
     }
+    return StartWriting(std::move(file), format);
+}
+
+HRESULT CRiffWaveFile::OpenWaveDescriptor(int fd, const WaveFormatEx* format) {
+    if (m_fileHandle) {
+        ReleaseFile();
+    }
+    m_broken = false;
+    m_brokenReason = WaveError{};
+    m_subChunk = ChunkInfo{};
+    m_riffChunk = ChunkInfo{};
+    m_openMode = kWaveModeWrite;
+    if (format == nullptr) {
+        return Fail(E_INVALIDARG, WaveErrorKind::InvalidArgument, "no format given");
+    }
+    std::unique_ptr<ChunkFile> file(new (std::nothrow) ChunkFile);
+    if (!file) {
+        return Fail(E_FAIL, WaveErrorKind::System, std::strerror(ENOMEM));
+    }
+    if (file->OpenDescriptor(fd) != kChunkOk) {
+        return Fail(E_FAIL, WaveErrorKind::System, file->ErrorText());
+    }
+    return StartWriting(std::move(file), format);
+}
+
+HRESULT CRiffWaveFile::StartWriting(std::unique_ptr<ChunkFile> file, const WaveFormatEx* format) {
     m_fileHandle = std::move(file);
 
     const HRESULT header = WriteWaveHeader(format);

@@ -1,41 +1,88 @@
-// Replacing a file safely: the new contents go to a temporary file beside the target, which
-// is renamed over the target only when complete, so a failed write never destroys the old
-// file.
+// Replacing a file safely: the new contents go to a temporary file beside the target, written
+// through the descriptor that created it, and take the target's name only when complete, so a
+// failed or interrupted write never destroys the old file and never writes anywhere else.
+//
+// Where the file system allows it the temporary file has no name at all while it is written
+// (O_TMPFILE), so that even a killed process leaves nothing behind; elsewhere it is a new
+// ".NAME.XXXXXX" file made with O_EXCL|O_NOFOLLOW. Every step after the folder is opened goes
+// through the folder's descriptor, never by path again.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 namespace brimsol {
 
-/// A temporary file in the folder of a target path, named ".NAME.XXXXXX". Removed by the
-/// destructor unless Commit succeeded.
+struct SafeFileOptions {
+    /// Replace a file that has other hard links: they keep the old contents. Off, such a file
+    /// is refused, because replacing it would silently separate the links.
+    bool replaceLinkedFile = false;
+    /// Try a temporary file without a name first. Off, the named temporary file is always
+    /// used (tests cover that path with it).
+    bool unnamedTemporary = true;
+};
+
+/// A temporary file in the folder of a target path, removed by Discard and the destructor
+/// unless Commit succeeded.
 class SafeFileReplacement {
 public:
-    explicit SafeFileReplacement(std::string targetPath);
+    explicit SafeFileReplacement(std::string targetPath, SafeFileOptions options = {});
     ~SafeFileReplacement();
     SafeFileReplacement(const SafeFileReplacement&) = delete;
     SafeFileReplacement& operator=(const SafeFileReplacement&) = delete;
 
-    /// Creates the temporary file (empty, closed again). False, with the operating system's
-    /// reason in `error`, when it cannot be created or the target is a folder.
+    /// Opens the target's folder and creates the temporary file, open for reading and writing
+    /// at offset 0. False, with the reason in `error`, when the folder cannot be opened or
+    /// written, the target is a folder or not a regular file, cannot be written, or has other
+    /// hard links (unless the options allow it).
     bool Create(std::string& error);
-    /// The temporary file's path; empty before Create.
-    const std::string& TemporaryPath() const { return m_temporaryPath; }
+    /// The temporary file's descriptor, owned by this object; -1 before Create and after
+    /// Commit or Discard. Writers write through it and never close it.
+    int Descriptor() const { return m_fd; }
+    /// Writes all `size` bytes at the descriptor's position. False, with the reason, on failure.
+    bool Write(const void* data, std::size_t size, std::string& error);
     /// The path the temporary file replaces (a symbolic link at the target is followed).
     const std::string& TargetPath() const { return m_targetPath; }
-    /// Gives the temporary file the mode a newly created file would have (0666 less the
-    /// umask) and renames it over the target. False, with the reason, on failure.
+    /// The temporary file's current name in the folder; empty while it has none.
+    const std::string& TemporaryName() const { return m_temporaryName; }
+    /// Gives the file the replaced file's mode, owner and group (a new file: 0666 less the
+    /// umask), flushes it to the disk, renames it over the target and flushes the folder. False,
+    /// with the reason, when any step before the rename fails; the target is then untouched
+    /// and the temporary file is gone. A failing flush of the folder after the rename is not a
+    /// failure: the new contents are in place.
     bool Commit(std::string& error);
-    /// Removes the temporary file now (also done by the destructor).
+    /// Removes the temporary file and closes every descriptor now (also done by the
+    /// destructor).
     void Discard();
 
 private:
+    bool Fail(std::string& error, const std::string& reason);
+    bool CreateUnnamed(std::string& error, bool& unsupported);
+    bool CreateNamed(std::string& error);
+    bool GiveName(std::string& error);
+    bool MatchOwnerAndMode(std::string& error);
+
     std::string m_targetPath;
-    std::string m_temporaryPath;
-    bool m_committed = false;
+    SafeFileOptions m_options;
+    std::string m_folderPath;
+    std::string m_name;           // the target's name in the folder
+    std::string m_temporaryName;  // the temporary file's name in the folder, when it has one
+    int m_folderFd = -1;
+    int m_fd = -1;
+    bool m_targetExists = false;
+    mode_t m_targetMode = 0;
+    uid_t m_targetOwner = 0;
+    gid_t m_targetGroup = 0;
+    dev_t m_device = 0;  // the temporary file's identity, to notice a swapped name
+    ino_t m_inode = 0;
 };
 
-/// "Cannot write file PATH: REASON"
+/// "Cannot write file PATH: REASON", the path shown as MessageText shows it.
 std::string CannotWriteMessage(const std::string& path, const std::string& reason);
+
+/// True when both paths name the same existing file (same device and inode, links followed).
+bool SameFile(const std::string& first, const std::string& second);
 
 }  // namespace brimsol

@@ -91,6 +91,9 @@ public:
     int OpenForReading(const char* path, std::size_t bufferBytes = 0);
     /// Creates `path`, or truncates an existing file, open for reading and writing.
     int OpenForCreating(const char* path, std::size_t bufferBytes = 0);
+    /// Writes (and reads) through `fd`, an empty file open for reading and writing that the
+    /// caller keeps: Close writes out what is buffered but leaves the descriptor open.
+    int OpenDescriptor(int fd, std::size_t bufferBytes = 0);
     /// Reads `size` bytes at `data` as a file. The block is not copied: it must outlive the open
     /// file. Writing is refused.
     int OpenMemory(const std::uint8_t* data, std::size_t size, std::size_t bufferBytes = 0);
@@ -151,6 +154,7 @@ private:
     bool m_open = false;
     bool m_writable = false;
     int m_fd = -1;
+    bool m_ownsFd = true;                    // false for a descriptor given to OpenDescriptor
     const std::uint8_t* m_memory = nullptr;  // the block of an in-memory file, else null
     std::size_t m_memorySize = 0;
 

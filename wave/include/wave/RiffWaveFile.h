@@ -39,6 +39,9 @@ public:
     /// stands at the first data byte. Write mode (any mode but kWaveModeRead): creates or
     /// truncates `name` and writes the 56-byte header from `format`.
     HRESULT OpenWave(const char* name, const WaveFormatEx* format, std::int32_t mode);
+    /// Write mode on `fd`, an empty file open for reading and writing that the caller keeps
+    /// open and closes: as OpenWave in write mode, and CloseWave leaves the descriptor open.
+    HRESULT OpenWaveDescriptor(int fd, const WaveFormatEx* format);
     /// Step of OpenWave in read mode: parses the RIFF and "fmt " chunks into the format copy.
     HRESULT ParseWaveHeader();
     /// Step of OpenWave: finds "data" (read mode) or creates it (write mode).
@@ -72,6 +75,8 @@ private:
     // The two halves of OpenWave, after the state is reset.
     HRESULT OpenForReading(const char* name);
     HRESULT OpenForWriting(const char* name, const WaveFormatEx* format);
+    // Writes the header into a file that was just opened for writing.
+    HRESULT StartWriting(std::unique_ptr<ChunkFile> file, const WaveFormatEx* format);
     HRESULT Succeed();
     HRESULT Fail(HRESULT result, WaveErrorKind kind, std::string message = {});
     // A failure of the chunk layer: the system's text when it gave one, else `structural`.

@@ -1,0 +1,259 @@
+// The one way files are replaced: what the replaced file keeps (contents until the commit,
+// mode, owner, other links), what is left behind when a run dies, and what a second user who
+// may write the folder can and cannot make the writer do.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "files/SafeFile.h"
+#include "job/MakeWaveJob.h"
+#include "support/TempFolder.h"
+#include "table/ToneTableCsv.h"
+
+namespace brimsol {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// Replaces `path` with `contents` through the class, as every writer does.
+bool Replace(const std::string& path, const std::string& contents, SafeFileOptions options,
+             std::string& error) {
+    SafeFileReplacement replacement(path, options);
+    return replacement.Create(error) &&
+           replacement.Write(contents.data(), contents.size(), error) && replacement.Commit(error);
+}
+
+// Both kinds of temporary file: without a name where the file system has them, and named.
+class SafeFileKinds : public ::testing::TestWithParam<bool> {
+protected:
+    SafeFileOptions Options() const {
+        SafeFileOptions options;
+        options.unnamedTemporary = GetParam();
+        return options;
+    }
+    test::TempFolder m_folder;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporary, SafeFileKinds, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+struct ModeCase {
+    const char* name;
+    mode_t mode;  // of the existing file; 0: no file before
+};
+
+TEST_P(SafeFileKinds, AReplacedFileKeepsItsModeAndANewFileGetsTheUsualOne) {
+    for (const ModeCase c :
+         {ModeCase{"private", 0600}, ModeCase{"group readable", 0640}, ModeCase{"executable", 0755},
+          ModeCase{"read only for others", 0604}, ModeCase{"new", 0}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.File(std::string(c.name) + ".csv");
+        if (c.mode != 0) {
+            m_folder.Write(std::string(c.name) + ".csv", "old");
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(Replace(path, "new contents", Options(), error)) << error;
+        EXPECT_EQ(test::ReadWholeFile(path), "new contents");
+        const mode_t expected = c.mode != 0 ? c.mode : (0666 & ~CurrentUmask());
+        EXPECT_EQ(StatOf(path).st_mode & 07777, expected);
+    }
+}
+
+TEST_P(SafeFileKinds, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string path = m_folder.Write("theirs.wav", "old");
+    ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
+    std::string error;
+    ASSERT_TRUE(Replace(path, "new", Options(), error)) << error;
+    EXPECT_EQ(StatOf(path).st_uid, 4242u);
+    EXPECT_EQ(StatOf(path).st_gid, 4343u);
+}
+
+TEST_P(SafeFileKinds, AFileWithOtherHardLinksIsRefusedUnlessAllowedAndTheLinksStaySeparate) {
+    const std::string path = m_folder.Write("linked.csv", "old");
+    const std::string other = m_folder.File("other-name.csv");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const std::set<std::string> before = Names(m_folder.Path());
+
+    std::string error;
+    EXPECT_FALSE(Replace(path, "new", Options(), error));
+    EXPECT_EQ(error, "the file has 1 other hard link, which replacing it would separate from it");
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+    EXPECT_EQ(StatOf(path).st_nlink, 2u);
+    EXPECT_EQ(Names(m_folder.Path()), before);
+
+    SafeFileOptions allowed = Options();
+    allowed.replaceLinkedFile = true;
+    ASSERT_TRUE(Replace(path, "new", allowed, error)) << error;
+    EXPECT_EQ(test::ReadWholeFile(path), "new");
+    EXPECT_EQ(test::ReadWholeFile(other), "old");
+    EXPECT_EQ(Names(m_folder.Path()), before);
+}
+
+TEST_P(SafeFileKinds, NothingIsLeftInTheFolderWhenTheReplacementIsDropped) {
+    const std::string path = m_folder.Write("keep.csv", "old");
+    {
+        SafeFileReplacement replacement(path, Options());
+        std::string error;
+        ASSERT_TRUE(replacement.Create(error)) << error;
+        ASSERT_TRUE(replacement.Write("partial", 7, error)) << error;
+    }
+    EXPECT_EQ(Names(m_folder.Path()), std::set<std::string>{"keep.csv"});
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+}
+
+TEST(SafeFile, AnExistingFileThatMayNotBeWrittenIsRefusedWithTheReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+    test::TempFolder folder;
+    const std::string path = folder.Write("read-only.csv", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::string error;
+    EXPECT_FALSE(Replace(path, "new", {}, error));
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+}
+
+TEST(SafeFile, SameFileSeesOneFileThroughEveryPath) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("t.csv", "x");
+    fs::create_directory(folder.File("sub"));
+    fs::create_symlink(path, folder.File("sub/link.csv"));
+    ASSERT_EQ(::link(path.c_str(), folder.File("hard.csv").c_str()), 0);
+    EXPECT_TRUE(SameFile(path, folder.File("sub/../t.csv")));
+    EXPECT_TRUE(SameFile(path, folder.File("sub/link.csv")));
+    EXPECT_TRUE(SameFile(path, folder.File("hard.csv")));
+    folder.Write("u.csv", "x");
+    EXPECT_FALSE(SameFile(path, folder.File("u.csv")));
+    EXPECT_FALSE(SameFile(path, folder.File("missing.csv")));
+}
+
+// A second user who may write the folder swaps every temporary name it sees for a symbolic
+// link to a private file elsewhere, as fast as it can, while files are replaced again and
+// again. The private file must never be written, truncated or made readable.
+class SymlinkRace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SymlinkRace, SwappingTheTemporaryNameForALinkNeverWritesThroughIt) {
+    const std::string writer = GetParam();
+    test::TempFolder folder;
+    test::TempFolder elsewhere;
+    const std::string victim = elsewhere.Write("secret", "private contents");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string target = folder.File("out.wav");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread attacker([&] {
+        int serial = 0;
+        while (!stop.load()) {
+            DIR* dir = ::opendir(folder.Path().c_str());
+            if (dir == nullptr) continue;
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.rfind(".out.wav.", 0) != 0) continue;
+                const std::string link = folder.File("link" + std::to_string(serial++));
+                if (::symlink(victim.c_str(), link.c_str()) != 0) continue;
+                if (::rename(link.c_str(), folder.File(name).c_str()) == 0) ++swaps;
+                ::unlink(link.c_str());
+            }
+            ::closedir(dir);
+        }
+    });
+
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round) {
+        if (writer == "table") {
+            std::string error;
+            WriteToneTableCsv(ToneTable(), target, error);
+        } else if (writer == "named temporary") {
+            SafeFileOptions options;
+            options.unnamedTemporary = false;
+            std::string error;
+            Replace(target, std::string(4096, 'x'), options, error);
+        } else {
+            MakeWaveFile(ToneTable(), MakeWaveSettings{0.01, 1, 1.0}, target);
+        }
+        // Whatever the writer did, a link at the target is the attacker's, not a written file.
+        std::error_code ec;
+        if (fs::is_symlink(target, ec)) fs::remove(target, ec);
+    }
+    stop.store(true);
+    attacker.join();
+
+    EXPECT_EQ(test::ReadWholeFile(victim), "private contents");
+    EXPECT_EQ(StatOf(victim).st_mode & 07777, 0600u);
+    RecordProperty("swaps", swaps.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SymlinkRace,
+                         ::testing::Values("table", "render", "named temporary"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+// Killed while it renders, a run leaves nothing in the folder: the temporary file has no name.
+TEST(SafeFile, AKilledRenderLeavesNothingInTheFolder) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        MakeWaveProgress progress;
+        progress.report = [&](double) {
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+        };
+        ToneTable table;
+        table.SetCellText(1, kColMainFrequency, "440");
+        table.SetCellText(1, kColMainVolume, "1000");
+        MakeWaveFile(table, MakeWaveSettings{1000.0, 1, 1.0}, path, progress);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the output is open and rendering has begun
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"keep.wav"});
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+}
+
+}  // namespace
+}  // namespace brimsol
