@@ -8,6 +8,13 @@
 
 namespace brimsol {
 
+void SleefSineAvx2(const double* in, double* out, std::size_t count) {
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_pd(out + k, Sleef_sind4_u35(_mm256_loadu_pd(in + k)));
+    for (; k < count; ++k) out[k] = Sleef_sin_u35(in[k]);
+}
+
 std::size_t SineBlockAvx2(const SineBlock& b) {
     const __m256d pi = _mm256_set1_pd(sinemix::kPi);
     const __m256d phase = _mm256_set1_pd(b.phase);

@@ -1,5 +1,6 @@
-// The sine kernel for AVX-512 processors: arguments, SLEEF's 8-wide u35 sine and the sums,
-// all in vectors of 8 doubles. Built with -mavx512f; called only when the processor has it.
+// The sine kernel for AVX-512 processors: arguments, an inline polynomial sine and the sums,
+// all in one pass over vectors of 8 doubles. Built with -mavx512f; called only when the
+// processor has it. SLEEF's 8-wide sine is here too, for comparison.
 #include <sleef.h>
 
 // GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
@@ -11,9 +12,52 @@
 
 namespace brimsol {
 
+namespace {
+
+constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+
+// The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
+// bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
+// 1.5 * 2^52 (whose last mantissa bit is then the parity of k); r = arg - k * pi with pi in
+// three parts, each step one fused multiply-add; sin(arg) = (-1)^k * sin(r), and sin(r) on
+// [-pi/2, pi/2] is r * P(r^2) with P of degree 7 (near-minimax, fitted at 40 digits).
+inline __m512d PolySine(__m512d arg) {
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
+    const __m512d shifted =
+        _mm512_add_pd(_mm512_mul_pd(arg, _mm512_set1_pd(sinemix::kInvPi)), shifter);
+    const __m512d k = _mm512_sub_pd(shifted, shifter);
+    __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiA), arg);
+    r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiB), r);
+    r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiC), r);
+    const __m512d z = _mm512_mul_pd(r, r);
+    __m512d p = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
+    for (int c = 6; c >= 0; --c)
+        p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(sinemix::kSineCoefficients[c]));
+    const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63);
+    return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r, p)), sign));
+}
+
+}  // namespace
+
+void PolySineAvx512(const double* in, double* out, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += 8) {
+        const std::size_t lanes = count - k < 8 ? count - k : 8;
+        const auto mask = static_cast<__mmask8>((1u << lanes) - 1u);
+        _mm512_mask_storeu_pd(out + k, mask, PolySine(_mm512_maskz_loadu_pd(mask, in + k)));
+    }
+}
+
+void SleefSineAvx512(const double* in, double* out, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += 8) {
+        const std::size_t lanes = count - k < 8 ? count - k : 8;
+        const auto mask = static_cast<__mmask8>((1u << lanes) - 1u);
+        _mm512_mask_storeu_pd(out + k, mask, Sleef_sind8_u35(_mm512_maskz_loadu_pd(mask, in + k)));
+    }
+}
+
+// One pass per block: argument, sine, sum, margin test, clamp and truncation in registers.
 std::size_t SineBlockAvx512(const SineBlock& b) {
-    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
     const __m512d pi = _mm512_set1_pd(sinemix::kPi);
     const __m512d phase = _mm512_set1_pd(b.phase);
     const __m512d period = _mm512_set1_pd(b.period);
@@ -29,22 +73,15 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxVectorArgument);
 
-    // First the arguments and their sines for the whole block, then the sums: the second
-    // loop makes no calls, so its constants stay in registers.
-    for (std::size_t k = 0; k < b.count; k += 8) {
-        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
-        const __m512d x = _mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y);
-        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
-        _mm512_storeu_pd(b.arguments + k, arg);
-        _mm512_storeu_pd(b.sines + k, Sleef_sind8_u35(arg));
-    }
-
     std::size_t retries = 0;
     for (std::size_t k = 0; k < b.count; k += 8) {
         const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
         const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
         const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
-        const __m512d s = _mm512_loadu_pd(b.sines + k);
+        const __m512d x = _mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y);
+        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
+        _mm512_storeu_pd(b.arguments + k, arg);
+        const __m512d s = PolySine(arg);
 
         const __m512d a = b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
         const __m512d m = _mm512_loadu_pd(b.mix + k);
@@ -64,8 +101,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
         const __mmask8 awayFromWhole =
             _mm512_cmp_pd_mask(fraction, margin, _CMP_GT_OQ) &
             _mm512_cmp_pd_mask(fraction, _mm512_sub_pd(one, margin), _CMP_LT_OQ);
-        const __mmask8 moderate = _mm512_cmp_pd_mask(
-            _mm512_abs_pd(_mm512_loadu_pd(b.arguments + k)), maxArgument, _CMP_LE_OQ);
+        const __mmask8 moderate = _mm512_cmp_pd_mask(_mm512_abs_pd(arg), maxArgument, _CMP_LE_OQ);
         const __mmask8 safe = finite & moderate & (aboveTop | belowBottom | awayFromWhole);
 
         const __mmask8 contributes =
@@ -73,8 +109,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
                                             : static_cast<__mmask8>(0xFF));
         const __m512d rounded =
             _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
-        const __m512d result = _mm512_mask_blend_pd(safe & contributes, m, rounded);
-        _mm512_mask_storeu_pd(b.mix + k, inBlock, result);
+        _mm512_mask_storeu_pd(b.mix + k, safe & contributes, rounded);
 
         unsigned redo = static_cast<unsigned>(contributes & static_cast<__mmask8>(~safe));
         while (redo != 0) {
@@ -106,7 +141,6 @@ void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, do
 // operation per lane, the index guards are the reference's comparisons, and the shape
 // samples are gathered only for lanes that take one.
 void ShapeBlockAvx512(const ShapeBlock& b) {
-    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     const __m512d period = _mm512_set1_pd(b.period);
     const __m512d amplitude = _mm512_set1_pd(b.amplitude);
     const __m512d n = _mm512_set1_pd(static_cast<double>(b.shapeCount));

@@ -12,7 +12,10 @@ std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
 void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                        double cycleStart);
 void ShapeBlockAvx512(const ShapeBlock& block);
+void PolySineAvx512(const double* in, double* out, std::size_t count);
+void SleefSineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
+void SleefSineAvx2(const double* in, double* out, std::size_t count);
 #endif
 
 namespace {
@@ -33,6 +36,10 @@ void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, dou
                       double cycleStart) {
     for (std::uint32_t k = from; k < to; ++k)
         offsets[k] = (base + static_cast<double>(k)) - cycleStart;
+}
+
+void SinePlain(const double* in, double* out, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = std::sin(in[k]);
 }
 
 void ShapeBlockPlain(const ShapeBlock& b) {
@@ -74,12 +81,22 @@ std::vector<SineKernel> AvailableSineKernels() {
 #if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512});
+        kernels.push_back(
+            {"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512, &PolySineAvx512});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain});
+        kernels.push_back(
+            {"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain, &SleefSineAvx2});
 #endif
-    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain});
+    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain, &SinePlain});
     return kernels;
+}
+
+SineArray SleefSineArray() {
+#if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return &SleefSineAvx512;
+#endif
+    return nullptr;
 }
 
 const SineKernel& FastestSineKernel() {

@@ -21,25 +21,51 @@ inline constexpr double kLowest = -32768.0;
 //
 // A sample is t = (m + 0.5) + (sin(arg) * A) * volumeAdjust, clamped to [-32768, 32767] and
 // truncated. The argument arg is computed with the same double operations as the reference,
-// so only the sine differs: SLEEF's u35 sine is within 3.5 ulp of the true sine and glibc's
-// within 1 ulp, so the two differ by at most 4.5 ulp, i.e. by less than 1.0e-15 * |sin|.
-// Through the multiplications by A and volumeAdjust and the addition to m + 0.5, each
-// rounded to nearest (half an ulp, 1.1e-16 relative, of |v|, |v * volumeAdjust| and |t|),
-// the two values of t differ by less than
-//     1.0e-15 * |A * volumeAdjust| + 4.5e-16 * (|A * volumeAdjust| + |t|) + tiny.
+// so only the sine differs. The vector sines differ from the true sine by at most:
+//  - SLEEF's u35 sine (AVX2 kernel): 3.5 ulp, i.e. 7.8e-16 * |sin|;
+//  - the inline polynomial sine of the AVX-512 kernel (PolySine in SineKernelAvx512.cpp):
+//    2.5e-15 absolute, for |arg| <= kMaxVectorArgument. Its parts: the reduction
+//    r = arg - k * pi (k the nearest whole number to arg / pi, |k| < 2^19) with pi in three
+//    parts kPiA + kPiB + kPiC: the first fused multiply-add is exact (k * kPiA and arg are
+//    both multiples of 2^-52 or coarser, and |r| < 2), the next two round by at most
+//    2^-53 * 2 each, and the rest of pi is below 1e-48 * |k|: 4.5e-16 in r and so in sin(r).
+//    The polynomial r * P(r^2) on |r| <= pi/2 + 1e-9: 2.2e-16 with the double coefficients
+//    (maximum over a dense grid at 40 digits). Its evaluation, seven fused multiply-adds in
+//    Horner form on values below 1 in magnitude, then r * P: at most 8 roundings of
+//    2^-53 relative, times |r| <= 1.58: 1.4e-15. In all less than 2.1e-15; stated as 2.5e-15.
+//  - glibc's sin: 1 ulp, 1.2e-16 absolute.
+// So the vector sine and the C library's differ by less than 2.7e-15 absolute (the u35 bound
+// is smaller). Through the multiplications by A and volumeAdjust and the addition to m + 0.5,
+// each rounded to nearest (half an ulp, 1.1e-16 relative, of |v|, |v * volumeAdjust| and
+// |t|), the two values of t differ by less than
+//     2.7e-15 * |A * volumeAdjust| + 4.5e-16 * (|A * volumeAdjust| + |t|) + tiny.
 // Clamping and truncation are constant between consecutive whole numbers (the clamp bounds
 // are whole numbers too), so the result can change only if t lies within that distance of
 // a whole number. The margin
 //     kAbsoluteMargin + kRelativeMargin * (|A * volumeAdjust| + |t|)
-// is more than 600 times that bound: a sum that lies farther than it from every
+// is more than 300 times that bound: a sum that lies farther than it from every
 // whole number, or beyond a clamp bound by more than it, rounds like the reference's sum.
 // The vector kernels hand every other sample, and every sum that is not finite, back to be
 // redone with the C library's sin and the reference arithmetic.
 inline constexpr double kAbsoluteMargin = 1e-9;
 inline constexpr double kRelativeMargin = 1e-12;
-// The error bound above is relied on only for arguments of moderate size; a larger argument
-// (a cycle start left far behind by a period shorter than a sample) is redone with libc sin.
+// The error bounds above are relied on only for arguments of moderate size; a larger
+// argument (a cycle start left far behind by a period shorter than a sample) is redone with
+// libc sin.
 inline constexpr double kMaxVectorArgument = 1e6;
+
+/// The error bound of the polynomial sine against the true sine, for |arg| up to
+/// kMaxVectorArgument; tests hold it against the C library's sin.
+inline constexpr double kPolySineErrorBound = 2.5e-15;
+inline constexpr double kInvPi = 0.3183098861837907;
+inline constexpr double kPiA = 3.141592653589793;
+inline constexpr double kPiB = 1.2246467991473532e-16;
+inline constexpr double kPiC = -2.9947698097183397e-33;
+/// sin(r) = r * P(r^2), P(z) = sum of kSineCoefficients[j] * z^j: a Chebyshev fit of
+/// sin(sqrt(z)) / sqrt(z) on [0, (pi/2)^2] of degree 7, made with mpmath at 40 digits.
+inline constexpr double kSineCoefficients[8] = {
+    0.9999999999999999,     -0.16666666666666072,   0.008333333333282756,   -0.00019841269824861897,
+    2.7557316609073673e-06, -2.505188194671259e-08, 1.6048168318165643e-10, -7.374387503862757e-13};
 
 /// The reference mixing of one contribution into a staged sample; NaN keeps the sample.
 inline void MixInto(double& sample, double contribution, double volumeAdjust) {

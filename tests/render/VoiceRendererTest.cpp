@@ -120,6 +120,24 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesRenderedInRandomBlocks) {
     }
 }
 
+TEST_P(VoiceRendererMatchesRenderVoice, ForThousandsOfRandomShortVoices) {
+    Random random(8088);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::vector<TestVoice> voices = {RandomVoice(random)};
+        const std::vector<std::int16_t> before = random.Samples(random.Int(1, 600), 32767);
+        ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            const auto middle =
+                static_cast<std::uint32_t>(random.Int(0, static_cast<int>(mix.sampleCount)));
+            VoiceRenderer second(mix, params, GetParam());
+            second.Seek(middle);
+            second.RenderTo(mix.sampleCount);
+            VoiceRenderer first(mix, params, GetParam());
+            first.RenderTo(middle);
+        });
+    }
+}
+
 TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesSplitInTwoWithSeek) {
     Random random(99);
     for (int round = 0; round < 120; ++round) {

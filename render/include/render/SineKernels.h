@@ -57,12 +57,21 @@ struct ShapeBlock {
 /// Adds a shaped partial with the reference arithmetic throughout; exact in every kernel.
 using ShapeBlockKernel = void (*)(const ShapeBlock& block);
 
+/// out[k] = the kernel's sine of in[k] for k in [0, count): for measuring the sine alone
+/// and for testing its error bound. Not exact: only SineBlockKernel's sums are.
+using SineArray = void (*)(const double* in, double* out, std::size_t count);
+
 struct SineKernel {
     const char* name;
     SineBlockKernel run;
     OffsetRunFill fillOffsets;
     ShapeBlockKernel shaped;
+    SineArray sine;
 };
+
+/// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the
+/// AVX-512 kernel used before its own, kept for comparison.
+SineArray SleefSineArray();
 
 /// The kernels this build and this processor can run, fastest first; the last one is the
 /// plain C++ kernel with the C library's sin, which is always there.
