@@ -10,9 +10,8 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <optional>
 
-#include "RenderScheduler.h"
+#include "VoiceChunks.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
@@ -28,14 +27,6 @@ static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
               "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
-
-// Samples per chunk of a voice: many more chunks than threads, so that a thread slowed by
-// other work hands its share to the others, and chunks long enough that positioning a
-// renderer at each (Seek) costs little.
-std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants) {
-    const std::uint32_t even = sampleCount / (16 * std::max(participants, 1u));
-    return std::clamp<std::uint32_t>(even, 4096, kSampleRate);
-}
 
 bool IsCancelled(const MakeWaveProgress& progress) {
     return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
@@ -94,41 +85,17 @@ public:
 
     template <class Report>
     bool Run(Report&& report) {
-        RenderScheduler& scheduler = RenderScheduler::Shared();
-        const std::uint32_t end = m_mix.sampleCount;
-        const std::uint32_t chunk = ChunkSamples(end, scheduler.Participants());
-        const auto chunks =
-            static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
-        std::vector<std::optional<VoiceRenderer>> renderers(scheduler.Participants());
-        scheduler.Run(
-            chunks,
-            [&](std::uint32_t index, unsigned slot) {
-                std::optional<VoiceRenderer>& renderer = renderers[slot];
-                if (!renderer) renderer.emplace(m_mix, m_voice);
-                const std::uint32_t begin = index * chunk;
-                const std::uint32_t stop = std::min(end, begin + chunk);
-                renderer->Seek(begin);
-                while (renderer->Position() < stop) {
-                    if (IsCancelled(m_progress)) {
-                        m_cancelled.store(true);
-                        return false;
-                    }
-                    const std::uint32_t before = renderer->Position();
-                    renderer->RenderTo(std::min(stop, before + kBlockSamples));
-                    m_done.fetch_add(renderer->Position() - before);
-                }
-                return true;
-            },
-            [&] { report(m_done.load()); });
-        return !m_cancelled.load() && !IsCancelled(m_progress);
+        const bool finished = RenderVoiceInChunks(
+            RenderScheduler::Shared(), m_mix, m_voice, kBlockSamples,
+            [this] { return IsCancelled(m_progress); },
+            [&report](std::uint64_t done) { report(done); });
+        return finished && !IsCancelled(m_progress);
     }
 
 private:
     MixBuffer& m_mix;
     const VoiceParams& m_voice;
     const MakeWaveProgress& m_progress;
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<std::uint64_t> m_done{0};
 };
 
 MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {

@@ -1,0 +1,299 @@
+// The speed figures of the renderer from one run: for each workload, ns per partial-sample
+// of the reference RenderVoice and of the job's chunked renderer on 1 and 2 threads, and
+// their ratios; the vector sines alone; the 1000-second 4-voice render and the start-up of
+// a 1-second render through brimsol-render (wall time, peak memory).
+//
+// Usage: brimsol_speed [--brimsol-render PATH] [--quick]
+//        brimsol_speed --only WORKLOAD reference|chunked   (one second, for callgrind)
+// Each timing is the fastest of a few interleaved repeats; ratios compare figures of this run.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RenderScheduler.h"
+#include "VoiceChunks.h"
+#include "render/RenderVoice.h"
+#include "render/SineKernels.h"
+#include "render/VoiceParams.h"
+
+namespace brimsol {
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t magnitude) {
+    SampleSource source;
+    source.samples = std::make_unique<std::int16_t[]>(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        source.samples[i] = static_cast<std::int16_t>((i * step) % (2 * magnitude + 1) - magnitude);
+    }
+    source.sampleCount = count;
+    return source;
+}
+
+// 25 harmonics of `base` Hz with falling amplitudes, and optional sources.
+struct BenchVoice {
+    enum class Kind { Sine, Shaped, AmFm };
+    BenchVoice(Kind kind, double base, double step) {
+        for (int k = 0; k < kHarmonicCount; ++k) {
+            frequencies.push_back(base + step * k);
+            amplitudes.push_back(4000.0 / (k + 1));
+            phases.push_back(0.1 * k);
+        }
+        params.harmonicCount = kHarmonicCount;
+        params.frequencies = frequencies.data();
+        params.amplitudes = amplitudes.data();
+        params.phases = phases.data();
+        params.volumeAdjust = 0.7;
+        if (kind == Kind::Shaped) {
+            shape = Source(1000, 149, 30000);
+            params.shape = &shape;
+            params.shapePeak = 30000;
+        }
+        if (kind == Kind::AmFm) {
+            am = Source(44100, 7, 16000);
+            fm = Source(44100, 3, 2000);
+            params.amplitudeModulation = &am;
+            params.frequencyModulation = &fm;
+        }
+    }
+    std::vector<double> frequencies, amplitudes, phases;
+    SampleSource shape, am, fm;
+    VoiceParams params;
+};
+
+struct Workload {
+    std::string name;
+    double seconds;
+    std::vector<std::unique_ptr<BenchVoice>> voices;
+};
+
+std::vector<Workload> Workloads(bool quick) {
+    const double length = quick ? 6.0 : 60.0;
+    std::vector<Workload> out;
+    Workload sine{"2 sine voices x 25 partials", length, {}};
+    sine.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 220.0, 220.0));
+    sine.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 330.0, 330.0));
+    out.push_back(std::move(sine));
+    Workload shaped{"1 shaped voice (1000-sample shape)", length, {}};
+    shaped.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Shaped, 220.0, 220.0));
+    out.push_back(std::move(shaped));
+    Workload amfm{"1 voice with AM and FM", length, {}};
+    amfm.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::AmFm, 220.0, 220.0));
+    out.push_back(std::move(amfm));
+    Workload high{"1 voice of partials 100-196 kHz", length / 6.0, {}};
+    high.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 100000.0, 4000.0));
+    out.push_back(std::move(high));
+    return out;
+}
+
+double Fastest(int repeats, const std::function<double()>& once) {
+    double best = HUGE_VAL;
+    for (int r = 0; r < repeats; ++r) best = std::min(best, once());
+    return best;
+}
+
+void MeasureWorkloads(bool quick) {
+    RenderScheduler one(0), two(1);
+    std::printf("## Workloads (ns per partial-sample; fastest of 3 interleaved repeats)\n\n");
+    std::printf(
+        "| workload | RenderVoice | 1 thread | 2 threads | ref / 1 thr | ref / 2 thr | 2 thr / 1 "
+        "thr |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (Workload& w : Workloads(quick)) {
+        const auto samples = static_cast<std::uint32_t>(w.seconds * kSampleRate);
+        std::vector<std::int16_t> buffer(samples);
+        const double partialSamples =
+            static_cast<double>(samples) * kHarmonicCount * static_cast<double>(w.voices.size());
+        auto reference = [&] {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            MixBuffer mix{buffer.data(), samples};
+            return Seconds([&] {
+                for (auto& v : w.voices) RenderVoice(mix, v->params);
+            });
+        };
+        auto chunked = [&](RenderScheduler& scheduler) {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            MixBuffer mix{buffer.data(), samples};
+            return Seconds([&] {
+                for (auto& v : w.voices)
+                    RenderVoiceInChunks(scheduler, mix, v->params, kSampleRate / 8, {}, {});
+            });
+        };
+        double tr = HUGE_VAL, t1 = HUGE_VAL, t2 = HUGE_VAL;
+        for (int r = 0; r < 3; ++r) {  // interleaved, so that a burst of load hits all alike
+            tr = std::min(tr, reference());
+            t1 = std::min(t1, chunked(one));
+            t2 = std::min(t2, chunked(two));
+        }
+        const double ns = 1e9 / partialSamples;
+        std::printf("| %s, %.0f s | %.2f | %.3f | %.3f | %.1f x | %.1f x | %.2f x |\n",
+                    w.name.c_str(), w.seconds, tr * ns, t1 * ns, t2 * ns, tr / t1, tr / t2,
+                    t1 / t2);
+        std::fflush(stdout);
+    }
+}
+
+// One second of workload `index` with "reference" or "chunked" (one thread) and nothing else,
+// for counting instructions under valgrind --tool=callgrind, where wall time is too noisy.
+int RenderOnce(int index, const std::string& renderer) {
+    std::vector<Workload> all = Workloads(true);
+    if (index < 0 || index >= static_cast<int>(all.size())) return 2;
+    Workload& w = all[index];
+    std::vector<std::int16_t> buffer(kSampleRate);
+    MixBuffer mix{buffer.data(), kSampleRate};
+    RenderScheduler one(0);
+    for (auto& v : w.voices) {
+        if (renderer == "reference") {
+            RenderVoice(mix, v->params);
+        } else {
+            RenderVoiceInChunks(one, mix, v->params, kSampleRate / 8, {}, {});
+        }
+    }
+    std::printf("%s, 1 s, %s: sample 1000 = %d\n", w.name.c_str(), renderer.c_str(), buffer[1000]);
+    return 0;
+}
+
+void MeasureSines() {
+    std::printf("\n## Sines alone (ns per evaluation, 1 thread; max |error| against libc sin)\n\n");
+    std::printf("| sine | ns | max error |\n|---|---|---|\n");
+    std::mt19937_64 engine(1);
+    std::uniform_real_distribution<double> uniform(-300.0, 300.0);
+    std::vector<double> in(4096), out(4096);
+    for (double& a : in) a = uniform(engine);
+    struct Entry {
+        std::string name;
+        SineArray sine;
+    };
+    std::vector<Entry> entries;
+    for (const SineKernel& kernel : AvailableSineKernels())
+        entries.push_back({std::string(kernel.name) == "avx512" ? "polynomial (avx512)"
+                           : std::string(kernel.name) == "avx2" ? "SLEEF u35 4-wide (avx2)"
+                                                                : "libc sin",
+                           kernel.sine});
+    if (SleefSineArray() != nullptr) entries.push_back({"SLEEF u35 8-wide", SleefSineArray()});
+    for (const Entry& e : entries) {
+        const int rounds = e.name == "libc sin" ? 200 : 5000;
+        const double t = Fastest(3, [&] {
+            return Seconds([&] {
+                for (int r = 0; r < rounds; ++r) e.sine(in.data(), out.data(), in.size());
+            });
+        });
+        double worst = 0.0;
+        for (std::size_t k = 0; k < in.size(); ++k)
+            worst = std::max(worst, std::fabs(out[k] - std::sin(in[k])));
+        std::printf("| %s | %.3f | %.2g |\n", e.name.c_str(),
+                    1e9 * t / (rounds * static_cast<double>(in.size())), worst);
+    }
+}
+
+struct ProcessRun {
+    double wall = 0.0;
+    long peakKiB = 0;
+    int status = -1;
+};
+
+ProcessRun RunProcess(const std::vector<std::string>& argv) {
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), STDOUT_FILENO);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.status = status;
+    return run;
+}
+
+void MeasureProgram(const std::string& program, bool quick) {
+    const std::string folder = "/tmp/brimsol_speed." + std::to_string(getpid());
+    std::system(("mkdir -p " + folder).c_str());
+    const std::string table = folder + "/four.csv";
+    if (FILE* f = std::fopen(table.c_str(), "w")) {
+        std::fprintf(f, "Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency");
+        for (int k = 2; k <= 25; ++k) std::fprintf(f, ",harmonic %d", k);
+        std::fprintf(f, "\n");
+        for (double f0 : {110.0, 164.81, 220.0, 277.18}) {
+            std::fprintf(f, "sine.wav,3000,,,%g", f0);
+            for (int k = 2; k <= 25; ++k) std::fprintf(f, ",%d", 3000 / k);
+            std::fprintf(f, "\n");
+        }
+        std::fclose(f);
+    }
+    const std::string duration = quick ? "100" : "1000";
+    std::printf("\n## brimsol-render (wall time, peak resident memory)\n\n");
+    const ProcessRun big =
+        RunProcess({program, "-q", table, "-o", folder + "/four.wav", "-d", duration});
+    const double partialSamples = std::stod(duration) * kSampleRate * 4 * kHarmonicCount;
+    std::printf(
+        "- %s s of 4 sine voices x 25 partials: %.2f s wall, %.1f MB peak, %.3f ns per "
+        "partial-sample (exit status %d)\n",
+        duration.c_str(), big.wall, big.peakKiB / 1024.0, 1e9 * big.wall / partialSamples,
+        big.status);
+    std::system(("rm -f " + folder + "/four.wav").c_str());
+    std::system((program + " --template > " + folder + "/template.csv").c_str());
+    const double version = Fastest(5, [&] { return RunProcess({program, "--version"}).wall; });
+    const double oneSecond = Fastest(5, [&] {
+        return RunProcess({program, "-q", folder + "/template.csv", "-o", folder + "/t.wav"}).wall;
+    });
+    std::printf(
+        "- start-up: `--version` %.1f ms; a 1-second render of the template %.1f ms "
+        "(fastest of 5)\n",
+        1e3 * version, 1e3 * oneSecond);
+    std::system(("rm -rf " + folder).c_str());
+}
+
+}  // namespace
+}  // namespace brimsol
+
+int main(int argc, char** argv) {
+    std::string program;
+    bool quick = false;
+    int only = -1;
+    std::string renderer;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--brimsol-render" && i + 1 < argc) program = argv[++i];
+        if (a == "--quick") quick = true;
+        if (a == "--only" && i + 2 < argc) {
+            only = std::atoi(argv[++i]);
+            renderer = argv[++i];
+        }
+    }
+    if (only >= 0) return brimsol::RenderOnce(only, renderer);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("# brimsol_speed (load average at start %.2f; fastest kernel %s)\n\n", load[0],
+                brimsol::FastestSineKernel().name);
+    brimsol::MeasureWorkloads(quick);
+    brimsol::MeasureSines();
+    if (!program.empty()) brimsol::MeasureProgram(program, quick);
+    getloadavg(load, 3);
+    std::printf("\nload average at the end: %.2f\n", load[0]);
+    return 0;
+}

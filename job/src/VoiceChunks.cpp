@@ -1,0 +1,55 @@
+#include "VoiceChunks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "render/VoiceRenderer.h"
+
+namespace brimsol {
+
+// Many more chunks than threads, so that a thread slowed by other work hands its share to
+// the others, and chunks long enough that positioning a renderer at each (Seek) costs little.
+std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants) {
+    const std::uint32_t even = sampleCount / (16 * std::max(participants, 1u));
+    return std::clamp<std::uint32_t>(even, 4096, kSampleRate);
+}
+
+bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
+                         std::uint32_t blockSamples, const std::function<bool()>& cancelled,
+                         const std::function<void(std::uint64_t)>& report) {
+    const std::uint32_t end = mix.sampleCount;
+    const std::uint32_t chunk = ChunkSamples(end, scheduler.Participants());
+    const auto chunks =
+        static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
+    blockSamples = std::max<std::uint32_t>(blockSamples, 1);
+    std::vector<std::optional<VoiceRenderer>> renderers(scheduler.Participants());
+    std::atomic<bool> stopped{false};
+    std::atomic<std::uint64_t> done{0};
+    scheduler.Run(
+        chunks,
+        [&](std::uint32_t index, unsigned slot) {
+            std::optional<VoiceRenderer>& renderer = renderers[slot];
+            if (!renderer) renderer.emplace(mix, voice);  // its scratch made by this thread
+            const std::uint32_t begin = index * chunk;
+            const std::uint32_t stop = std::min(end, begin + chunk);
+            renderer->Seek(begin);
+            while (renderer->Position() < stop) {
+                if (cancelled && cancelled()) {
+                    stopped.store(true);
+                    return false;
+                }
+                const std::uint32_t before = renderer->Position();
+                renderer->RenderTo(std::min(stop, before + blockSamples));
+                done.fetch_add(renderer->Position() - before);
+            }
+            return true;
+        },
+        [&] {
+            if (report) report(done.load());
+        });
+    return !stopped.load();
+}
+
+}  // namespace brimsol

@@ -1,0 +1,26 @@
+// One voice rendered in chunks on a RenderScheduler: the work split of the Make Wave File
+// job, also used by the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "RenderScheduler.h"
+#include "render/MixBuffer.h"
+#include "render/VoiceParams.h"
+
+namespace brimsol {
+
+/// Samples per chunk of a voice of `sampleCount` samples shared by `participants` threads.
+std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants);
+
+/// Adds `voice` into `mix`, the same samples as RenderVoice. Every thread of `scheduler`
+/// takes chunks; each positions its own VoiceRenderer at the start of its chunk with Seek
+/// and renders it in blocks of `blockSamples`, checking `cancelled` (may be empty) before
+/// each. `report(done)` (may be empty) runs on the calling thread between its chunks and
+/// while it waits, with the samples rendered so far. Returns false when cancelled.
+bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
+                         std::uint32_t blockSamples, const std::function<bool()>& cancelled,
+                         const std::function<void(std::uint64_t)>& report);
+
+}  // namespace brimsol
