@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "BrimsolVersion.h"
+#include "CBrimsolApp.h"
+
 namespace {
 constexpr int kIconSize = 32;  // pixels, beside the two lines of text
 }
@@ -16,8 +19,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* icon = new QLabel(this);
     icon->setObjectName("aboutIcon");
-    icon->setPixmap(QIcon(QStringLiteral(":/brimsol/brimsol-32.png")).pixmap(kIconSize, kIconSize));
-    auto* version = new QLabel(tr("Brimsol Version 1.0"), this);
+    icon->setPixmap(CBrimsolApp::Icon().pixmap(kIconSize, kIconSize));
+    auto* version = new QLabel(tr("Brimsol Version %1").arg(QStringLiteral(BRIMSOL_VERSION)), this);
     version->setTextFormat(Qt::PlainText);
     auto* blurb =
         new QLabel(tr("An additive tone generator: 96 kHz, mono, 16-bit wave files."), this);

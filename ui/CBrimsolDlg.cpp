@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "CAboutDlg.h"
+#include "CBrimsolApp.h"
 #include "RenderRunner.h"
 #include "ToneTableModel.h"
 #include "job/DialogFields.h"
@@ -62,10 +63,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("brimsolDialog");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addFile(QStringLiteral(":/brimsol/brimsol-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
+    setWindowIcon(CBrimsolApp::Icon());
 
     BuildControls();
 

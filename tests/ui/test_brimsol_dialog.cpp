@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "BrimsolVersion.h"
 #include "CAboutDlg.h"
 #include "TestableDlg.h"
 #include "ToneTableModel.h"
@@ -470,7 +471,7 @@ void TestBrimsolDialog::f1AndTheContextMenuOpenTheAboutBox() {
     });
     QTest::keyClick(dlg.Grid(), Qt::Key_F1);
     QCOMPARE(title, QStringLiteral("About Brimsol"));
-    QVERIFY(texts.contains("Brimsol Version 1.0"));
+    QVERIFY(texts.contains("Brimsol Version " BRIMSOL_VERSION));
     QCOMPARE(texts.size(), 2);
     QVERIFY(hasIcon);
     QCOMPARE(buttons, QStringList{"OK"});
