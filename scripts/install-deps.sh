@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Brimsol need; only the
-# missing ones, so a prepared machine costs seconds.
+# Installs the Debian packages that building, testing, packaging and running Brimsol need;
+# only the missing ones, so a prepared machine costs seconds.
 set -euo pipefail
 
 packages=(
+  # Building: the compiler, CMake, and the libraries the programs link.
   cmake g++ make pkg-config
+  libcli11-dev             # brimsol-render's command line
+  libsleef-dev             # the vector sine of the renderer
+  qt6-base-dev libqt6opengl6-dev libxkbcommon-dev   # the desktop program (Qt 6 Widgets)
+  libsdl2-dev              # playback
+  # Testing: unit tests and benchmarks, the clang-format check, the sanitizer and fuzz
+  # builds, SoX as a peer for wave files, the Python reference renderer.
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libsleef-dev
-  qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libsdl2-dev
-  sox xvfb xauth xdotool imagemagick python3
   clang libclang-rt-14-dev clang-format git
+  sox python3
+  # Packaging checks: the desktop file, the AppStream metainfo, the Debian package.
+  desktop-file-utils appstream dpkg-dev fakeroot lintian
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks the C++ style, then builds and runs every test: the whole project, then the engine and the command line again
+# Checks the C++ style, then builds and runs every test: the whole project (benchmarks
+# included, so that they keep building), the desktop file, the AppStream metainfo and the
+# Debian package as a distribution checks them, then the engine and the command line again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the fuzz targets
 # (wave reader, tone table CSV) built with clang.
 set -euo pipefail
@@ -19,9 +21,25 @@ jobs=$(nproc)
 # The C++ style of .clang-format, on every tracked source.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The package: desktop-file-validate, appstreamcli and lintian fail the run on an error. The
+# package is unpacked into a scratch root, where both programs must run and carry no RUNPATH.
+desktop-file-validate res/org.brimsol.Brimsol.desktop
+appstreamcli validate --no-net build/packaging/org.brimsol.Brimsol.metainfo.xml
+(cd build && cpack -G DEB -B "$scratch/package")
+deb=$(ls "$scratch"/package/brimsol_*.deb)
+lintian --fail-on error --display-level '>=warning' "$deb"
+dpkg-deb -x "$deb" "$scratch/root"
+for program in brimsol brimsol-render; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/root/usr/bin/$program" --version
+  if readelf -d "$scratch/root/usr/bin/$program" | grep -E 'RUNPATH|RPATH'; then
+    echo "$program is installed with a RUNPATH" >&2
+    exit 1
+  fi
+done
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIMSOL_SANITIZE=ON \
   -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF

@@ -1,5 +1,7 @@
 // CSV as RFC 4180 describes it: fields separated by commas, records by LF or CRLF, fields
-// that hold a comma, a quote or a line break enclosed in quotes with "" for a quote.
+// that hold a separator, a quote or a line break enclosed in quotes with "" for a quote.
+// Spreadsheets in locales whose decimal mark is a comma separate fields with ';' (or a tab)
+// instead; the separator is read from the header, whose first cell is known.
 #include "table/ToneTableCsv.h"
 
 #include <cerrno>
@@ -27,7 +29,7 @@ struct Record {
 // line is that of the record's start).
 class CsvReader {
 public:
-    explicit CsvReader(std::string_view text) : m_text(text) {}
+    CsvReader(std::string_view text, char separator) : m_text(text), m_separator(separator) {}
 
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
@@ -40,8 +42,8 @@ public:
             if (m_pos < m_text.size() && m_text[m_pos] == '"') {
                 if (!ReadQuoted(field, record.line, error)) return false;
             } else {
-                while (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\n' &&
-                       !IsCrLf(m_pos)) {
+                while (m_pos < m_text.size() && m_text[m_pos] != m_separator &&
+                       m_text[m_pos] != '\n' && !IsCrLf(m_pos)) {
                     const char c = m_text[m_pos];
                     if (c == '"') {
                         error =
@@ -59,7 +61,7 @@ public:
             }
             record.fields.push_back(field);
             if (m_pos >= m_text.size()) return true;
-            if (m_text[m_pos] == ',') {
+            if (m_text[m_pos] == m_separator) {
                 ++m_pos;
                 continue;
             }
@@ -102,6 +104,7 @@ private:
     }
 
     std::string_view m_text;
+    char m_separator;
     std::size_t m_pos = 0;
     int m_line = 1;
 };
@@ -137,6 +140,38 @@ std::string ExpectedFor(int column) {
     return "digits with at most one point, from 0 to 6.283185307179586";
 }
 
+// The separator that follows the header's first cell ("Wave file name", quoted or not):
+// ',', ';' or a tab; ',' for a header of that cell alone or one that does not begin with it
+// (the header check then names the problem). Another character after the cell is returned
+// as it is, for the message.
+char SeparatorOfHeader(std::string_view body) {
+    const std::string& first = ToneTable::HeaderText(kColWaveFile);
+    std::size_t at = 0;
+    if (body.substr(0, 1) == "\"") {
+        if (body.substr(1, first.size()) != first || body.substr(1 + first.size(), 1) != "\"")
+            return ',';
+        at = first.size() + 2;
+    } else {
+        if (body.substr(0, first.size()) != first) return ',';
+        at = first.size();
+    }
+    if (at >= body.size() || body[at] == '\n' || body[at] == '\r') return ',';
+    return body[at];
+}
+
+bool IsKnownSeparator(char c) {
+    return c == ',' || c == ';' || c == '\t';
+}
+
+// In a ';'-separated table a number cell may carry a decimal comma: "1,5" is "1.5".
+std::string WithDecimalPoint(std::string cell, int column) {
+    if (column == kColWaveFile || column == kColAmModulation || column == kColFmModulation)
+        return cell;
+    for (char& c : cell)
+        if (c == ',') c = '.';
+    return cell;
+}
+
 }  // namespace
 
 CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName) {
@@ -144,7 +179,19 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     std::string_view body(text);
     if (body.substr(0, 3) == kByteOrderMark) body.remove_prefix(3);
 
-    CsvReader reader(body);
+    const char separator = SeparatorOfHeader(body);
+    if (!IsKnownSeparator(separator)) {
+        const std::string shown = static_cast<unsigned char>(separator) < 0x20 ||
+                                          static_cast<unsigned char>(separator) >= 0x7f
+                                      ? "a byte that is no text"
+                                      : "\"" + std::string(1, separator) + "\"";
+        result.error = fileName + ":1: the header cell \"" + ToneTable::HeaderText(kColWaveFile) +
+                       "\" is followed by " + shown +
+                       "; cells are separated by \",\", \";\" or a tab";
+        return result;
+    }
+    const bool decimalComma = separator == ';';
+    CsvReader reader(body, separator);
     std::string error;
     Record record;
     if (reader.AtEnd()) {
@@ -191,11 +238,13 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
         }
         table.SetRowCount(row + 1);
         for (std::size_t c = 0; c < record.fields.size(); ++c) {
-            const std::string& cell = record.fields[c];
             const int column = static_cast<int>(c);
+            const std::string& written = record.fields[c];
+            const std::string cell = decimalComma ? WithDecimalPoint(written, column) : written;
             if (!cell.empty() && !ToneTable::IsCellAcceptable(column, cell)) {
                 result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
-                               cell + "\" is not accepted (expected " + ExpectedFor(column) + ")";
+                               written + "\" is not accepted (expected " + ExpectedFor(column) +
+                               ")";
                 return result;
             }
             table.SetCellText(row, column, cell);

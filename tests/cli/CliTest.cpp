@@ -696,5 +696,22 @@ TEST_F(BrimsolRender, ASourceThatIsNot16BitPcmIsWarnedAboutAndStillRendered) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("out.wav")));
 }
 
+TEST_F(BrimsolRender, ASemicolonTableWithDecimalCommasRendersTheBytesOfItsCommaTwin) {
+    const std::string header =
+        "Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency,harmonic 2";
+    m_folder.Write("comma.csv", header + "\nsine.wav,1000.5,,,440.25,300.75\n");
+    std::string semicolonHeader = header;
+    std::replace(semicolonHeader.begin(), semicolonHeader.end(), ',', ';');
+    m_folder.Write("semicolon.csv",
+                   semicolonHeader + "\r\nsine.wav;1000,5;;;440,25;\"300,75\"\r\n");
+    ASSERT_EQ(Run({"comma.csv", "-o", "comma.wav", "-d", "0.05"}).exitCode, 0);
+    const RunResult result = Run({"semicolon.csv", "-o", "semicolon.wav", "-d", "0.05"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string comma = test::ReadWholeFile(m_folder.File("comma.wav"));
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("semicolon.wav")), comma);
+    EXPECT_NE(comma.find_first_not_of('\0', kHeaderBytes), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brimsol

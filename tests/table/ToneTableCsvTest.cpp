@@ -102,6 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty line is a row of empty cells",
                   "Wave file name\nsine.wav\n\nblank\n",
                   {{"sine.wav"}, {""}, {"blank"}}},
+        ParseCase{"semicolons with decimal commas in number cells",
+                  "Wave file name;Main Volume;AM modulation;FM modulation;Main Frequency\n"
+                  "sine.wav;1000,5;;;440,25\nblank;7;;;\n",
+                  {{"sine.wav", "1000.5", "", "", "440.25"}, {"blank", "7", "", "", ""}}},
+        ParseCase{"semicolons with quoted cells, a byte order mark and crlf",
+                  "\xEF\xBB\xBF\"Wave file name\";\"Main Volume\"\r\n\"sine.wav\";\"2,5\"\r\n",
+                  {{"sine.wav", "2.5"}}},
+        ParseCase{"semicolons with decimal points",
+                  "Wave file name;Main Volume\nsine.wav;2.5\n",
+                  {{"sine.wav", "2.5"}}},
+        ParseCase{
+            "tabs", "Wave file name\tMain Volume\nsine.wav\t100.5\n", {{"sine.wav", "100.5"}}},
         ParseCase{"all 54 columns",
                   HeaderLine() + "\n" + "sine.wav,1,,,440" + std::string(49, ',') + "6.2\n",
                   {[] {
@@ -185,6 +197,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.csv:2: text after the closing quote of a field"},
         ErrorCase{"quote inside a field", "Wave file name\nsi\"ne.wav\n",
                   "t.csv:2: a quote inside a field that does not begin with one"},
+        ErrorCase{"a separator that is none of the three", "Wave file name|Main Volume\n",
+                  "t.csv:1: the header cell \"Wave file name\" is followed by \"|\"; cells are "
+                  "separated by \",\", \";\" or a tab"},
+        ErrorCase{"a decimal comma in a comma-separated file is two cells",
+                  "Wave file name,Main Volume\nsine.wav,1,5\n",
+                  "t.csv:2: row 1 has 3 cells, more than the 2 columns of the header"},
+        ErrorCase{"a comma in a tab-separated file is no decimal mark",
+                  "Wave file name\tMain Volume\nsine.wav\t1,5\n",
+                  "t.csv:2: row 1, column \"Main Volume\": \"1,5\" is not accepted (expected "
+                  "digits with at most one point, from 0 to below 32767)"},
+        ErrorCase{"a bad number in a semicolon file is quoted as written",
+                  "Wave file name;Main Volume\nsine.wav;1,5,5\n",
+                  "t.csv:2: row 1, column \"Main Volume\": \"1,5,5\" is not accepted (expected "
+                  "digits with at most one point, from 0 to below 32767)"},
+        ErrorCase{"a semicolon file checks its header too", "Wave file name;Volume\n",
+                  "t.csv:1: header column 2 is \"Volume\"; expected \"Main Volume\""},
         ErrorCase{"lone carriage return", "Wave file name\rsine.wav\n",
                   "t.csv:1: a carriage return that is not followed by a line feed"}));
 

@@ -15,9 +15,12 @@ struct CsvReadResult {
 };
 
 /// Parses `text` (a leading byte-order mark allowed, LF or CRLF). The header record must be
-/// a leading part of the 54 header texts (at least "Wave file name"); every further record
-/// is one row, none longer than the header; each non-empty cell must pass its column's
-/// check. `fileName` only labels the errors.
+/// a leading part of the 54 header texts (at least "Wave file name"); the character after
+/// that first cell is the separator of the whole file: ',', ';' or a tab. Every further
+/// record is one row, none longer than the header; each non-empty cell must pass its
+/// column's check. In a ';'-separated file a comma in a number cell is a decimal point
+/// ("1,5" is stored as "1.5"); file names are taken as written. `fileName` only labels the
+/// errors.
 CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName);
 /// Reads the file at `path` and parses it; an unreadable file is an error naming it.
 CsvReadResult ReadToneTableCsv(const std::string& path);
