@@ -572,6 +572,12 @@ int Run(int argc, char** argv) {
         return kExitBadInput;
     }
 
+    // The names of standard output in /dev are what "-" is; a wave file cannot be replaced
+    // in place there.
+    if (request.outputPath == "/dev/stdout" || request.outputPath == "/dev/fd/1")
+        request.outputPath = kStandardStream;
+    if (request.tablePath == "/dev/stdin" || request.tablePath == "/dev/fd/0")
+        request.tablePath = kStandardStream;
     if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
         PrintUsageError(
             "standard output is a terminal; redirect it, or name a file with -o, for the wave "

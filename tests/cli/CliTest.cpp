@@ -577,9 +577,11 @@ TEST_F(BrimsolRender, ATableFromStandardInputRendersAsTheSameTableFromAFile) {
 TEST_F(BrimsolRender, TheWaveFileOnStandardOutputIsTheFileThatWouldBeWritten) {
     WriteToneCsv("t.csv");
     ASSERT_EQ(Run({"t.csv", "-o", "file.wav", "-d", "0.05"}).exitCode, 0);
-    const RunResult piped = Run({"t.csv", "-o", "-", "-d", "0.05"});
-    ASSERT_EQ(piped.exitCode, 0) << piped.err;
-    EXPECT_EQ(piped.out, test::ReadWholeFile(m_folder.File("file.wav")));
+    for (const char* output : {"-", "/dev/stdout"}) {
+        const RunResult piped = Run({"t.csv", "-o", output, "-d", "0.05"});
+        ASSERT_EQ(piped.exitCode, 0) << output << ": " << piped.err;
+        EXPECT_EQ(piped.out, test::ReadWholeFile(m_folder.File("file.wav"))) << output;
+    }
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"file.wav", "t.csv"}));
 }
 

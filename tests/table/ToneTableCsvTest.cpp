@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.csv:2: row 1, column \"Main Volume\": \"1,5\" is not accepted (expected "
                   "digits with at most one point, from 0 to below 32767)"},
         ErrorCase{"a bad number in a semicolon file is quoted as written",
-                  "Wave file name;Main Volume\nsine.wav;1,5,5\n",
-                  "t.csv:2: row 1, column \"Main Volume\": \"1,5,5\" is not accepted (expected "
+                  "Wave file name;Main Volume\nsine.wav;1,5x\n",
+                  "t.csv:2: row 1, column \"Main Volume\": \"1,5x\" is not accepted (expected "
                   "digits with at most one point, from 0 to below 32767)"},
         ErrorCase{"a semicolon file checks its header too", "Wave file name;Volume\n",
                   "t.csv:1: header column 2 is \"Volume\"; expected \"Main Volume\""},
