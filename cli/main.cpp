@@ -31,6 +31,7 @@
 #include <CLI/CLI.hpp>
 
 #include "BrimsolVersion.h"
+#include "files/MessageText.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
 #include "sources/SourceFormat.h"
@@ -97,50 +98,9 @@ void PrintWarning(const std::string& message) {
     PrintError("warning: " + message);
 }
 
-// Length of the valid UTF-8 sequence at `text[at]` that is printable (no C1 control), or 0.
-std::size_t PrintableUtf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    if (lead == 0xC2 && byte(at + 1) < 0xA0) return 0;  // U+0080 to U+009F, C1 controls
-    return length;
-}
-
-// `text` in quotes for a message: at most about 80 characters; control bytes and invalid
-// UTF-8 shown as \xHH, so that nothing but text reaches the terminal.
+// `text` in quotes for a message, cut and with control bytes and invalid UTF-8 escaped.
 std::string Quote(const std::string& text) {
-    constexpr std::size_t kMaxShown = 80;
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    std::size_t shown = 0;
-    for (std::size_t at = 0; at < text.size(); ++shown) {
-        if (shown == kMaxShown) {
-            out += "...";
-            break;
-        }
-        const char c = text[at];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-            ++at;
-        } else if (const std::size_t length = PrintableUtf8Length(text, at); length != 0) {
-            out.append(text, at, length);
-            at += length;
-        } else {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-            ++at;
-        }
-    }
-    return out + "\"";
+    return "\"" + MessageText(text) + "\"";
 }
 
 // Writes all of `text` to standard output; false with the system's reason when it cannot.
