@@ -17,6 +17,12 @@
 // (end - 1 - c_(n-1)) >= p. With a period p <= 1/2 the cycle start advances at every index
 // from 1 on: at index i, i - c_(i-1) >= i - (i - 1) * p * (1 + 2^-40) >= p. So c is the sum of
 // end - 1 periods.
+//
+// The cycle start at index i from c0 in one binade (CycleStartInBinade): with q = (i - c0) / d,
+// the count m of advances after c0 satisfies c0 + (m - 1) * d <= i - p + (rounding) and
+// c0 + m * d > i - p - (rounding), and since |d - p| <= u/2, q - 1 - tiny < m <= q + tiny:
+// m is floor(q) or one more or less, even with q computed with a rounded reciprocal. The
+// recurrence's comparison at m and at m - 1 settles which.
 #include "CycleStart.h"
 
 #include <cmath>
@@ -56,6 +62,20 @@ double AddPeriods(double c, double period, std::uint64_t count) {
         count -= m;
     }
     return c;
+}
+
+BinadeStep StepInBinade(double c, double period) {
+    BinadeStep binade;
+    if (!(c >= period) || !std::isnormal(c) || !std::isfinite(period)) return binade;
+    int exponent = 0;
+    std::frexp(c, &exponent);
+    binade.bottom = std::ldexp(1.0, exponent - 1);
+    binade.top = std::ldexp(1.0, exponent);
+    const double u = std::ldexp(1.0, exponent - 53);
+    const double r = std::fmod(period, u);
+    if (r == 0.5 * u) return binade;
+    binade.step = r > 0.5 * u ? (period - r) + u : period - r;
+    return binade;
 }
 
 bool HasClosedForm(double period) {

@@ -14,6 +14,36 @@ namespace brimsol::cyclestart {
 /// binades crossed (at most about 60), not with `count`.
 double AddPeriods(double c, double period, std::uint64_t count);
 
+/// The rounded period that every addition c + period adds while the sums stay in the binade
+/// [bottom, top) of c. `step` is 0 when there is none to rely on: c not normal or below the
+/// period, or a tie (the period ends in exactly half an ulp of c, which rounds by parity).
+struct BinadeStep {
+    double bottom = 0.0;
+    double top = 0.0;
+    double step = 0.0;
+};
+BinadeStep StepInBinade(double c, double period);
+
+// Internal linkage on purpose: the vector kernels' sources are built for other instruction
+// sets, and no copy of this function built for one of them may stand in for another's.
+namespace {
+/// The cycle start at index i of an unmodulated partial with period >= 2, from its cycle
+/// start c0 at an earlier index, when c0 and every cycle start up to i + period lie in one
+/// binade with the step `step` (StepInBinade): c0 + m * step, with m the number of advances,
+/// settled by the recurrence's own comparison. Every kernel's CycleBlockFill gives the same.
+inline double CycleStartInBinade(double i, double c0, double step, double period) {
+    double m = static_cast<double>(static_cast<std::int64_t>((i - c0) * (1.0 / step)));
+    if (m < 0.0) m = 0.0;
+    double c = c0 + m * step;
+    if ((i - c) >= period) {
+        c = c + step;
+    } else if (m > 0.0 && !((i - (c - step)) >= period)) {
+        c = c - step;
+    }
+    return c;
+}
+}  // namespace
+
 /// Whether CycleStartAfter knows a closed form for `period`.
 bool HasClosedForm(double period);
 

@@ -3,6 +3,7 @@
 // called only when the processor has AVX2.
 #include <sleef.h>
 
+#include "CycleStart.h"
 #include "SineMix.h"  // constants only: its functions are for plain builds
 #include "render/SineKernels.h"
 
@@ -13,6 +14,37 @@ void SleefSineAvx2(const double* in, double* out, std::size_t count) {
     for (; k + 4 <= count; k += 4)
         _mm256_storeu_pd(out + k, Sleef_sind4_u35(_mm256_loadu_pd(in + k)));
     for (; k < count; ++k) out[k] = Sleef_sin_u35(in[k]);
+}
+
+// CycleStartInBinade lane by lane, as in the AVX-512 kernel.
+void CycleBlockAvx2(double* offsets, std::uint32_t count, double base, double c0, double step,
+                    double period) {
+    const __m256d lanes = _mm256_set_pd(3, 2, 1, 0);
+    const __m256d start = _mm256_set1_pd(c0);
+    const __m256d d = _mm256_set1_pd(step);
+    const __m256d inverse = _mm256_set1_pd(1.0 / step);
+    const __m256d y = _mm256_set1_pd(period);
+    const __m256d zero = _mm256_setzero_pd();
+    std::uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256d i = _mm256_add_pd(_mm256_set1_pd(base + static_cast<double>(k)), lanes);
+        __m256d m = _mm256_round_pd(_mm256_mul_pd(_mm256_sub_pd(i, start), inverse),
+                                    _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        m = _mm256_max_pd(m, zero);
+        const __m256d c = _mm256_add_pd(start, _mm256_mul_pd(m, d));
+        const __m256d later = _mm256_cmp_pd(_mm256_sub_pd(i, c), y, _CMP_GE_OQ);
+        const __m256d earlier = _mm256_andnot_pd(
+            later,
+            _mm256_and_pd(_mm256_cmp_pd(m, zero, _CMP_GT_OQ),
+                          _mm256_cmp_pd(_mm256_sub_pd(i, _mm256_sub_pd(c, d)), y, _CMP_NGE_UQ)));
+        const __m256d moved = _mm256_blendv_pd(_mm256_blendv_pd(c, _mm256_add_pd(c, d), later),
+                                               _mm256_sub_pd(c, d), earlier);
+        _mm256_storeu_pd(offsets + k, _mm256_sub_pd(i, moved));
+    }
+    for (; k < count; ++k) {
+        const double i = base + static_cast<double>(k);
+        offsets[k] = i - cyclestart::CycleStartInBinade(i, c0, step, period);
+    }
 }
 
 std::size_t SineBlockAvx2(const SineBlock& b) {

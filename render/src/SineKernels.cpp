@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "CycleStart.h"
 #include "SineMix.h"
 
 namespace brimsol {
@@ -12,10 +13,14 @@ std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
 void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                        double cycleStart);
 void ShapeBlockAvx512(const ShapeBlock& block);
+void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double c0, double step,
+                      double period);
 void PolySineAvx512(const double* in, double* out, std::size_t count);
 void SleefSineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 void SleefSineAvx2(const double* in, double* out, std::size_t count);
+void CycleBlockAvx2(double* offsets, std::uint32_t count, double base, double c0, double step,
+                    double period);
 #endif
 
 namespace {
@@ -36,6 +41,14 @@ void FillOffsetsPlain(double* offsets, std::uint32_t from, std::uint32_t to, dou
                       double cycleStart) {
     for (std::uint32_t k = from; k < to; ++k)
         offsets[k] = (base + static_cast<double>(k)) - cycleStart;
+}
+
+void CycleBlockPlain(double* offsets, std::uint32_t count, double base, double c0, double step,
+                     double period) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const double i = base + static_cast<double>(k);
+        offsets[k] = i - cyclestart::CycleStartInBinade(i, c0, step, period);
+    }
 }
 
 void SinePlain(const double* in, double* out, std::size_t count) {
@@ -81,13 +94,14 @@ std::vector<SineKernel> AvailableSineKernels() {
 #if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back(
-            {"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512, &PolySineAvx512});
+        kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
+                           &PolySineAvx512, &CycleBlockAvx512});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(
-            {"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain, &SleefSineAvx2});
+        kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
+                           &SleefSineAvx2, &CycleBlockAvx2});
 #endif
-    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain, &SinePlain});
+    kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain, &SinePlain,
+                       &CycleBlockPlain});
     return kernels;
 }
 

@@ -63,7 +63,13 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         // A partial whose period is never positive adds nothing and never moves.
         if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) continue;
         m_partials.push_back(k);
-        m_states.push_back({basePeriod, basePeriod, 0.0, amplitude, voice.phases[k], modulated});
+        PartialState state{};
+        state.basePeriod = basePeriod;
+        state.period = basePeriod;
+        state.amplitude = amplitude;
+        state.phase = voice.phases[k];
+        state.modulated = modulated;
+        m_states.push_back(state);
     }
 
     if (!m_partials.empty() && mix.sampleCount > 0 && mix.samples != nullptr) {
@@ -172,9 +178,33 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
     }
 }
 
+bool VoiceRenderer::FillOffsetsInBinade(PartialState& state, std::uint32_t begin,
+                                        std::uint32_t count) {
+    const double y = state.period;
+    const double c0 = state.cycleStart;
+    if (!(y >= 2.0) || begin == 0 || count == 0) return false;
+    if (!(c0 >= state.stepBottom && c0 < state.stepTop)) {
+        const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, y);
+        state.stepBottom = binade.bottom;
+        state.stepTop = binade.top;
+        state.step = binade.step;
+    }
+    const double base = static_cast<double>(begin);
+    const double last = base + static_cast<double>(count - 1);
+    // Every cycle start the block reaches, and the one past it that the comparison looks
+    // at, must lie in c0's binade.
+    if (!(state.step > 0.0 && c0 >= state.stepBottom && last + y + 1.0 < state.stepTop)) {
+        return false;
+    }
+    m_kernel.cycleBlock(m_offsets.data(), count, base, c0, state.step, y);
+    state.cycleStart = cyclestart::CycleStartInBinade(last, c0, state.step, y);
+    return true;
+}
+
 void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count) {
     double c = state.cycleStart;
     if (!state.modulated) {
+        if (FillOffsetsInBinade(state, begin, count)) return;
         const double y = state.period;
         const double base = static_cast<double>(begin);
         const double hi = base + static_cast<double>(count);

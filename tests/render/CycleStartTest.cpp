@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CycleStart.h"
+#include "render/SineKernels.h"
 
 namespace brimsol::test {
 namespace {
@@ -60,6 +61,43 @@ TEST_P(CycleStartClosedForm, AddsPeriodsLikeOneAdditionAtATime) {
             ASSERT_EQ(cyclestart::AddPeriods(start, period, count), Added(start, period, count))
                 << "start " << start << ", count " << count;
         }
+    }
+}
+
+// Blocks of 256 indices as the renderer fills them: from the cycle start at the block's
+// start, each index finds its own cycle start, in every kernel, wherever the block lies
+// wholly in one binade (and no tie) -- elsewhere the renderer steps.
+TEST_P(CycleStartClosedForm, FindsEachCycleStartOfABlockFromItsStartInEveryKernel) {
+    const double period = GetParam().period;
+    if (!(period >= 2.0)) GTEST_SKIP() << "the block fill is for periods of 2 samples or more";
+    constexpr std::uint32_t kBlock = 256;
+    std::vector<double> cycleStarts(300000);
+    double c = 0.0;
+    for (std::uint32_t index = 0; index < cycleStarts.size(); ++index) {
+        if (index > 0 && (static_cast<double>(index) - c) >= period) c = c + period;
+        cycleStarts[index] = c;
+    }
+    int blocks = 0;
+    std::vector<double> offsets(kBlock + 8);
+    for (std::uint32_t begin = kBlock; begin + kBlock <= cycleStarts.size(); begin += kBlock) {
+        const double c0 = cycleStarts[begin - 1];
+        const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, period);
+        const double last = static_cast<double>(begin + kBlock - 1);
+        if (!(binade.step > 0.0 && last + period + 1.0 < binade.top)) continue;
+        ++blocks;
+        for (const SineKernel& kernel : AvailableSineKernels()) {
+            kernel.cycleBlock(offsets.data(), kBlock, begin, c0, binade.step, period);
+            for (std::uint32_t k = 0; k < kBlock; ++k) {
+                const double i = static_cast<double>(begin + k);
+                ASSERT_EQ(offsets[k], i - cycleStarts[begin + k])
+                    << kernel.name << ", index " << begin + k;
+                ASSERT_EQ(cyclestart::CycleStartInBinade(i, c0, binade.step, period),
+                          cycleStarts[begin + k]);
+            }
+        }
+    }
+    if (period < 1e5) {
+        EXPECT_GT(blocks, 500);  // a tie from 2^17 on leaves the rest of these to stepping
     }
 }
 

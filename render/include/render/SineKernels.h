@@ -39,6 +39,14 @@ using SineBlockKernel = std::size_t (*)(const SineBlock& block);
 using OffsetRunFill = void (*)(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                                double cycleStart);
 
+/// Fills offsets[k] = (base + k) - c(k) for k in [0, count): c(k) is the cycle start at index
+/// base + k of an unmodulated partial of `period` >= 2 whose cycle start at the block's start
+/// is c0, when every cycle start up to the block's end lies in the binade of c0, where each
+/// addition adds `step`. Each lane finds its own cycle start (CycleStartInBinade), so the cost
+/// does not depend on the pitch.
+using CycleBlockFill = void (*)(double* offsets, std::uint32_t count, double base, double c0,
+                                double step, double period);
+
 /// What the kernels need to add one shaped partial into a block of staged samples.
 struct ShapeBlock {
     const double* offsets = nullptr;  // as in SineBlock
@@ -67,6 +75,7 @@ struct SineKernel {
     OffsetRunFill fillOffsets;
     ShapeBlockKernel shaped;
     SineArray sine;
+    CycleBlockFill cycleBlock;
 };
 
 /// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the

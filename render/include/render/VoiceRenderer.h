@@ -37,11 +37,17 @@ private:
         double amplitude;  // before AM
         double phase;
         bool modulated;  // the period follows the FM source
+        // The rounded period each advance adds while the cycle start stays in its binade,
+        // for the block fill of unmodulated partials; recomputed when it leaves the binade.
+        double stepBottom = 0.0;
+        double stepTop = 0.0;
+        double step = 0.0;
     };
 
     void StepTo(PartialState& state, std::uint32_t end) const;
     void PrepareBlock(std::uint32_t begin, std::uint32_t count);
     void FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count);
+    bool FillOffsetsInBinade(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderSinePartial(const PartialState& state, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
     double ModulationFactor(const SampleSource& source, std::uint32_t index) const;
