@@ -86,25 +86,60 @@ bool IsPlainNumber(const std::string& text) {
 }
 
 ToneTable::ToneTable() {
-    m_rows.resize(3);
-    m_rows[0] = Headers();
-    m_rows[1][kColWaveFile] = "sine.wav";
-    m_rows[2][kColWaveFile] = "blank";
+    const auto& headers = Headers();
+    m_cells.assign(headers.begin(), headers.end());
+    m_rowStart = {0, m_cells.size()};
+    SetRowCount(3);
+    SetCellText(1, kColWaveFile, "sine.wav");
+    SetCellText(2, kColWaveFile, "blank");
+}
+
+std::size_t ToneTable::RowWidth(int row) const {
+    const auto r = static_cast<std::size_t>(row);
+    return m_rowStart[r + 1] - m_rowStart[r];
 }
 
 void ToneTable::SetRowCount(int count) {
     if (count < 1) count = 1;
-    m_rows.resize(static_cast<std::size_t>(count));
+    const auto rows = static_cast<std::size_t>(count);
+    if (rows < m_rowStart.size() - 1) {
+        m_cells.resize(m_rowStart[rows]);
+        m_rowStart.resize(rows + 1);
+    } else {
+        m_rowStart.resize(rows + 1, m_rowStart.back());
+    }
 }
 
 const std::string& ToneTable::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return kEmptyText;
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (static_cast<std::size_t>(column) >= RowWidth(row)) return kEmptyText;
+    return m_cells[m_rowStart[static_cast<std::size_t>(row)] + static_cast<std::size_t>(column)];
 }
 
 void ToneTable::SetCellText(int row, int column, const std::string& text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    const std::size_t width = RowWidth(row);
+    if (c >= width) {
+        if (text.empty()) return;  // already empty
+        const std::size_t added = c + 1 - width;
+        m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(m_rowStart[r + 1]), added,
+                       std::string());
+        for (std::size_t later = r + 1; later < m_rowStart.size(); ++later)
+            m_rowStart[later] += added;
+    }
+    m_cells[m_rowStart[r] + c] = text;
+}
+
+bool ToneTable::operator==(const ToneTable& other) const {
+    if (RowCount() != other.RowCount()) return false;
+    for (int row = 0; row < RowCount(); ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (CellText(row, column) != other.CellText(row, column)) return false;
+        }
+    }
+    return true;
 }
 
 const std::string& ToneTable::HeaderText(int column) {
@@ -114,8 +149,8 @@ const std::string& ToneTable::HeaderText(int column) {
 
 bool ToneTable::OnSelectionChanged(int row) {
     if (row != RowCount() - 1) return false;
-    m_rows.emplace_back();
-    m_rows.back()[kColWaveFile] = "blank";
+    SetRowCount(RowCount() + 1);
+    SetCellText(row + 1, kColWaveFile, "blank");
     return true;
 }
 

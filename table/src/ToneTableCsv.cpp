@@ -4,14 +4,18 @@
 // instead; the separator is read from the header, whose first cell is known.
 #include "table/ToneTableCsv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
 #include <vector>
 
+#include "files/MessageText.h"
 #include "files/SafeFile.h"
 
 namespace brimsol {
@@ -22,8 +26,24 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 struct Record {
     std::vector<std::string> fields;
-    int line = 0;  // line on which the record begins, from 1
+    std::size_t fieldCount = 0;  // fields in the record, kept or not
+    int line = 0;                // line on which the record begins, from 1
 };
+
+constexpr char kOutOfMemory[] = "Out of memory.";
+
+// The limit in words, e.g. "64 MB".
+std::string LimitText() {
+    return std::to_string(kMaxToneTableBytes / (1024 * 1024)) + " MB";
+}
+
+std::string TooLargeReason() {
+    return "the file is larger than " + LimitText() + ", the most a tone table may hold";
+}
+
+std::string CannotReadMessage(const std::string& path, const std::string& reason) {
+    return "Cannot read file " + MessageText(path) + ": " + reason;
+}
 
 // Splits `text` into records. On a malformed record returns false with `error` set (the
 // line is that of the record's start).
@@ -33,8 +53,11 @@ public:
 
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
-    bool Next(Record& record, std::string& error) {
+    // `maxFields` fields are kept; any after those are only counted, in `fieldCount`, so that
+    // a record of millions of empty fields costs no memory.
+    bool Next(Record& record, std::size_t maxFields, std::string& error) {
         record.fields.clear();
+        record.fieldCount = 0;
         record.line = m_line;
         std::string field;
         for (;;) {
@@ -59,7 +82,8 @@ public:
                     ++m_pos;
                 }
             }
-            record.fields.push_back(field);
+            if (record.fields.size() < maxFields) record.fields.push_back(field);
+            ++record.fieldCount;
             if (m_pos >= m_text.size()) return true;
             if (m_text[m_pos] == m_separator) {
                 ++m_pos;
@@ -172,10 +196,13 @@ std::string WithDecimalPoint(std::string cell, int column) {
     return cell;
 }
 
-}  // namespace
-
-CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName) {
+CsvReadResult Parse(const std::string& text, const std::string& fileName) {
     CsvReadResult result;
+    const std::string shownName = MessageText(fileName);
+    if (text.size() > kMaxToneTableBytes) {
+        result.error = shownName + ": " + TooLargeReason();
+        return result;
+    }
     std::string_view body(text);
     if (body.substr(0, 3) == kByteOrderMark) body.remove_prefix(3);
 
@@ -185,7 +212,7 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
                                           static_cast<unsigned char>(separator) >= 0x7f
                                       ? "a byte that is no text"
                                       : "\"" + std::string(1, separator) + "\"";
-        result.error = fileName + ":1: the header cell \"" + ToneTable::HeaderText(kColWaveFile) +
+        result.error = shownName + ":1: the header cell \"" + ToneTable::HeaderText(kColWaveFile) +
                        "\" is followed by " + shown +
                        "; cells are separated by \",\", \";\" or a tab";
         return result;
@@ -195,16 +222,16 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     std::string error;
     Record record;
     if (reader.AtEnd()) {
-        result.error = fileName + ":1: the file is empty; it must begin with the header record";
+        result.error = shownName + ":1: the file is empty; it must begin with the header record";
         return result;
     }
-    if (!reader.Next(record, error)) {
-        result.error = fileName + ":" + error;
+    if (!reader.Next(record, kColumnCount, error)) {
+        result.error = shownName + ":" + error;
         return result;
     }
-    const std::size_t columns = record.fields.size();
+    const std::size_t columns = record.fieldCount;
     if (columns > static_cast<std::size_t>(kColumnCount)) {
-        result.error = fileName + ":" + std::to_string(record.line) + ": the header has " +
+        result.error = shownName + ":" + std::to_string(record.line) + ": the header has " +
                        std::to_string(columns) + " columns; a table has at most " +
                        std::to_string(kColumnCount);
         return result;
@@ -212,9 +239,9 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& expected = ToneTable::HeaderText(static_cast<int>(c));
         if (record.fields[c] != expected) {
-            result.error = fileName + ":" + std::to_string(record.line) + ": header column " +
-                           std::to_string(c + 1) + " is \"" + record.fields[c] + "\"; expected \"" +
-                           expected + "\"";
+            result.error = shownName + ":" + std::to_string(record.line) + ": header column " +
+                           std::to_string(c + 1) + " is \"" + MessageText(record.fields[c]) +
+                           "\"; expected \"" + expected + "\"";
             return result;
         }
     }
@@ -223,15 +250,15 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     table.SetRowCount(1);
     int row = 0;
     while (!reader.AtEnd()) {
-        if (!reader.Next(record, error)) {
-            result.error = fileName + ":" + error;
+        if (!reader.Next(record, columns, error)) {
+            result.error = shownName + ":" + error;
             return result;
         }
         ++row;
         const std::string at =
-            fileName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
-        if (record.fields.size() > columns) {
-            result.error = at + " has " + std::to_string(record.fields.size()) +
+            shownName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
+        if (record.fieldCount > columns) {
+            result.error = at + " has " + std::to_string(record.fieldCount) +
                            " cells, more than the " + std::to_string(columns) +
                            " columns of the header";
             return result;
@@ -243,8 +270,8 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
             const std::string cell = decimalComma ? WithDecimalPoint(written, column) : written;
             if (!cell.empty() && !ToneTable::IsCellAcceptable(column, cell)) {
                 result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
-                               written + "\" is not accepted (expected " + ExpectedFor(column) +
-                               ")";
+                               MessageText(written) + "\" is not accepted (expected " +
+                               ExpectedFor(column) + ")";
                 return result;
             }
             table.SetCellText(row, column, cell);
@@ -255,25 +282,98 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
     return result;
 }
 
+// The whole file at `path`, which must be a regular file of at most kMaxToneTableBytes.
+bool ReadTableFile(const std::string& path, std::string& text, std::string& error) {
+    // Non-blocking, so that a FIFO or a terminal named as the table fails at once instead of
+    // waiting; regular files are not affected.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = CannotReadMessage(path, std::strerror(errno));
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = CannotReadMessage(path, std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = CannotReadMessage(path, std::strerror(EISDIR));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = CannotReadMessage(path, "not a regular file");
+        return false;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxToneTableBytes) {
+        error = CannotReadMessage(path, TooLargeReason());
+        return false;
+    }
+    // The file may grow while it is read: one byte more than the limit shows that it did.
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == text.size()) {
+            if (text.size() > kMaxToneTableBytes) {
+                error = CannotReadMessage(path, TooLargeReason());
+                return false;
+            }
+            text.resize(std::min<std::size_t>(2 * text.size() + 4096, kMaxToneTableBytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = CannotReadMessage(path, std::strerror(errno));
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return true;
+}
+
+bool WriteTable(const ToneTable& table, const std::string& path, std::string& error) {
+    SafeFileReplacement replacement(path);
+    std::string reason;
+    if (!replacement.Create(reason)) {
+        error = CannotWriteMessage(path, reason);
+        return false;
+    }
+    const std::string text = FormatToneTableCsv(table);
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
+        error = CannotWriteMessage(path, reason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName) {
+    try {
+        return Parse(text, fileName);
+    } catch (const std::bad_alloc&) {
+        CsvReadResult result;
+        result.error = kOutOfMemory;
+        return result;
+    }
+}
+
 CsvReadResult ReadToneTableCsv(const std::string& path) {
-    CsvReadResult result;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        result.error = "Cannot read file " + path + ": " + std::strerror(EISDIR);
+    try {
+        CsvReadResult result;
+        std::string text;
+        if (!ReadTableFile(path, text, result.error)) return result;
+        return Parse(text, path);
+    } catch (const std::bad_alloc&) {
+        CsvReadResult result;
+        result.error = kOutOfMemory;
         return result;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.error = "Cannot read file " + path + ": " + std::strerror(errno);
-        return result;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) {
-        result.error = "Cannot read file " + path + ": " + std::strerror(errno);
-        return result;
-    }
-    return ParseToneTableCsv(contents.str(), path);
 }
 
 std::string FormatToneTableCsv(const ToneTable& table) {
@@ -290,18 +390,12 @@ std::string FormatToneTableCsv(const ToneTable& table) {
 }
 
 bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error) {
-    SafeFileReplacement replacement(path);
-    std::string reason;
-    if (!replacement.Create(reason)) {
-        error = CannotWriteMessage(path, reason);
+    try {
+        return WriteTable(table, path, error);
+    } catch (const std::bad_alloc&) {
+        error = kOutOfMemory;
         return false;
     }
-    const std::string text = FormatToneTableCsv(table);
-    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
-        error = CannotWriteMessage(path, reason);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace brimsol

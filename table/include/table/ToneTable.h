@@ -39,7 +39,7 @@ public:
     /// The start-up table: the header row, row 1 "sine.wav", row 2 "blank".
     ToneTable();
 
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int RowCount() const { return static_cast<int>(m_rowStart.size() - 1); }
     /// Grows or shrinks to `count` rows (at least 1, the header row); new rows are empty.
     void SetRowCount(int count);
     /// The cell's text; an empty text outside the table.
@@ -58,10 +58,17 @@ public:
     /// row). File columns test existence relative to the current directory.
     static bool IsCellAcceptable(int column, const std::string& text);
 
-    bool operator==(const ToneTable&) const = default;
+    /// Equal row counts and equal text in every cell.
+    bool operator==(const ToneTable& other) const;
 
 private:
-    std::vector<std::array<std::string, kColumnCount>> m_rows;
+    // The cells of row r are m_cells[m_rowStart[r] .. m_rowStart[r + 1]): a row holds its cells
+    // up to the last one that was ever given text, and every cell after those is empty. A
+    // table of many short rows so takes little more than its text.
+    std::size_t RowWidth(int row) const;
+
+    std::vector<std::string> m_cells;
+    std::vector<std::size_t> m_rowStart{0};
 };
 
 /// The last row whose wave file name is not "blank" (ASCII case ignored), or 0 for none.
