@@ -15,8 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format git
   sox python3
-  # Packaging checks: the desktop file, the AppStream metainfo, the Debian package.
-  desktop-file-utils appstream dpkg-dev fakeroot lintian
+  # Packaging checks: the desktop file, the AppStream metainfo, the MIME type (recognised
+  # through GIO as a file manager does), the Debian package.
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian
 )
 
 missing=()

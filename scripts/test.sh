@@ -29,6 +29,17 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # package is unpacked into a scratch root, where both programs must run and carry no RUNPATH.
 desktop-file-validate res/org.brimsol.Brimsol.desktop
 appstreamcli validate --no-net build/packaging/org.brimsol.Brimsol.metainfo.xml
+bash -n packaging/brimsol-render.bash-completion packaging/brimsol.bash-completion
+# The table's MIME type recognises a table by its first cell, and not a CSV file of another kind.
+mkdir -p "$scratch/data/mime/packages"
+cp res/org.brimsol.Brimsol.mime.xml "$scratch/data/mime/packages/"
+XDG_DATA_HOME="$scratch/data" update-mime-database "$scratch/data/mime"
+build/cli/brimsol-render --template > "$scratch/table"
+printf 'Date,Amount\n2026-12-16,10\n' > "$scratch/statement.csv"
+XDG_DATA_HOME="$scratch/data" gio info -a standard::content-type "$scratch/table" |
+  grep -q 'application/x-brimsol-table'
+XDG_DATA_HOME="$scratch/data" gio info -a standard::content-type "$scratch/statement.csv" |
+  grep -q 'text/csv'
 (cd build && cpack -G DEB -B "$scratch/package")
 deb=$(ls "$scratch"/package/brimsol_*.deb)
 lintian --fail-on error --display-level '>=warning' "$deb"
