@@ -86,15 +86,6 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
     }
 }
 
-double VoiceRenderer::ModulationFactor(const SampleSource& source, std::uint32_t index) const {
-    const double n = static_cast<double>(source.sampleCount);
-    const double position =
-        (static_cast<double>(index) / static_cast<double>(m_mix.sampleCount)) * n;
-    const std::int32_t j =
-        position >= n ? source.sampleCount - 1 : static_cast<std::int32_t>(position);
-    return static_cast<double>(source.samples[j]) / kFullScale;
-}
-
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
     if (!state.modulated) {
         state.cycleStart =
@@ -167,14 +158,32 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
         m_staged[k] = static_cast<double>(m_mix.samples[begin + k]);
     }
     if (m_amplitudeModulation != nullptr) {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            m_amFactors[k] = ModulationFactor(*m_amplitudeModulation, begin + k);
-        }
+        FillFactors(*m_amplitudeModulation, begin, count, m_amFactors.data());
     }
     if (m_frequencyModulation != nullptr) {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            m_fmFactors[k] = ModulationFactor(*m_frequencyModulation, begin + k);
+        FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data());
+    }
+}
+
+void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
+                                std::uint32_t count, double* factors) const {
+    // The reference's factor: the source sample at (index / length) * n, over 32767. A
+    // source sample is held over a run of output indices: for a source shorter than the
+    // buffer, one index computation and one division per run.
+    const std::uint32_t end = begin + count;
+    std::uint32_t index = begin;
+    if (static_cast<std::uint64_t>(source.sampleCount) * 4 > m_mix.sampleCount) {
+        for (; index < end; ++index) {
+            factors[index - begin] =
+                static_cast<double>(source.samples[ModulationIndex(source, index)]) / kFullScale;
         }
+        return;
+    }
+    while (index < end) {
+        const std::int32_t j = ModulationIndex(source, index);
+        const double factor = static_cast<double>(source.samples[j]) / kFullScale;
+        const std::uint32_t runEnd = std::min(end, RunEnd(source, index, j));
+        for (; index < runEnd; ++index) factors[index - begin] = factor;
     }
 }
 

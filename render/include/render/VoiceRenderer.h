@@ -50,7 +50,9 @@ private:
     bool FillOffsetsInBinade(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderSinePartial(const PartialState& state, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
-    double ModulationFactor(const SampleSource& source, std::uint32_t index) const;
+    /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
+    void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
+                     double* factors) const;
     std::int32_t ModulationIndex(const SampleSource& source, std::uint32_t index) const;
     /// The first index after `index` that takes another sample of `source` than `j`.
     std::uint32_t RunEnd(const SampleSource& source, std::uint32_t index, std::int32_t j) const;
