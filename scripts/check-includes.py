@@ -5,6 +5,7 @@ The engine rooms depend only downwards:
     job -> table, sources, render, wave, files
     table -> render, files      sources -> render, wave
     render, wave and files depend on nothing of the project
+    analysis (measuring sounds) -> table, render
 audio (playback) depends on wave; the front ends cli/ and ui/ may use any room but not each
 other. No engine room includes Qt, SDL or CLI11, and no file includes by "../".
 
@@ -21,11 +22,12 @@ ALLOWED = {
     "sources": {"sources", "render", "wave"},
     "table": {"table", "render", "files"},
     "job": {"job", "table", "sources", "render", "wave", "files"},
+    "analysis": {"analysis", "table", "render"},
     "audio": {"audio", "wave"},
-    "cli": {"cli", "job", "table", "sources", "render", "wave", "files", "audio"},
-    "ui": {"ui", "job", "table", "sources", "render", "wave", "files", "audio"},
+    "cli": {"cli", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
+    "ui": {"ui", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
 }
-ENGINE = {"wave", "render", "files", "sources", "table", "job"}
+ENGINE = {"wave", "render", "files", "sources", "table", "job", "analysis"}
 ROOMS = set(ALLOWED)
 FOREIGN = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|SDL[^>]*|SDL2/.*|CLI/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

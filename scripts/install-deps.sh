@@ -10,6 +10,7 @@ packages=(
   libsleef-dev             # the vector sine of the renderer
   qt6-base-dev libqt6opengl6-dev libxkbcommon-dev   # the desktop program (Qt 6 Widgets)
   libsdl2-dev              # playback
+  libfftw3-dev             # the spectrum of a rendered sound (views, --report)
   # Testing: unit tests and benchmarks, the clang-format check, the sanitizer and fuzz
   # builds, SoX as a peer for wave files, the Python reference renderer.
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,40 @@
+// The magnitude spectrum of a sound: Hann-windowed segments of up to 65536 samples (1.46 Hz
+// bins at 96 kHz), their power averaged over the sound (at most 64 segments, spread evenly),
+// scaled so that a sine of amplitude A reads 20 log10(A / 32767) dBFS at its frequency.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brimsol {
+
+struct SpectralPeak {
+    double frequency = 0;  // Hz, interpolated between bins
+    double levelDbfs = 0;  // interpolated peak level
+};
+
+class MagnitudeSpectrum {
+public:
+    /// No bins.
+    MagnitudeSpectrum() = default;
+
+    /// The spectrum of `count` samples at `sampleRate`; fewer than 4 samples give no bins.
+    /// Safe to call from several threads at once.
+    static MagnitudeSpectrum Compute(const std::int16_t* samples, std::size_t count,
+                                     double sampleRate);
+
+    std::size_t BinCount() const { return m_levels.size(); }
+    /// Hz between neighbouring bins; bin k lies at k * BinWidth().
+    double BinWidth() const { return m_binWidth; }
+    /// The level of each bin in dBFS (minus infinity where there is no energy).
+    const std::vector<double>& Levels() const { return m_levels; }
+    /// The strongest local maxima above -120 dBFS, strongest first, at most `count`.
+    std::vector<SpectralPeak> StrongestPeaks(std::size_t count) const;
+
+private:
+    double m_binWidth = 0;
+    std::vector<double> m_levels;
+};
+
+}  // namespace brimsol
