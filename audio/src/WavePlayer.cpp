@@ -1,15 +1,18 @@
-// Playback through SDL2's queued audio: the whole data chunk is read into memory and queued
-// on a device opened with the file's own format, so the device receives the samples
-// unchanged. The SDL audio subsystem is started by the first Play and ended with the player.
+// SDL pulls samples through a callback on its audio thread. The callback reads the current
+// sound under a small mutex; when a sound that does not loop has been handed over, the
+// callback gives two more buffers of silence (so that the last samples leave a real device's
+// buffer) and then wakes the player's closer thread, which closes the device. Device open and
+// close are serialised by a second mutex, never held by the callback.
 #include "audio/WavePlayer.h"
 
-#include <SDL.h>
-
-#include <chrono>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <thread>
-#include <vector>
 
+#include "SdlAudio.h"
 #include "wave/RiffWaveFile.h"
 #include "wave/WaveTypes.h"
 
@@ -18,11 +21,11 @@ namespace brimsol {
 namespace {
 
 constexpr int kDeviceBufferSamples = 4096;  // about 43 ms at 96 kHz
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr int kTrailingSilentBuffers = 2;   // let the last samples play out before closing
 
-/// Reads the data bytes of a PCM mono 16-bit 96000 Hz file; false and `error` otherwise.
-bool ReadPlayableData(const std::string& path, std::vector<std::uint8_t>& data,
-                      std::string& error) {
+/// Reads the samples of a PCM mono 16-bit 96000 Hz file; false and `error` otherwise.
+bool ReadPlayableSamples(const std::string& path, std::vector<std::int16_t>& samples,
+                         std::string& error) {
     CRiffWaveFile file;
     if (!Succeeded(file.OpenWave(path.c_str(), nullptr, kWaveModeRead))) {
         error = path + ": " + file.LastError().Describe();
@@ -37,6 +40,8 @@ bool ReadPlayableData(const std::string& path, std::vector<std::uint8_t>& data,
         return false;
     }
     std::vector<std::uint8_t> block(kMaxWaveReadBytes);
+    std::uint8_t pending = 0;
+    bool hasPending = false;
     for (;;) {
         std::uint32_t got = 0;
         const HRESULT hr = file.ReadDataBytes(block.data(), &got);
@@ -45,89 +50,297 @@ bool ReadPlayableData(const std::string& path, std::vector<std::uint8_t>& data,
             return false;
         }
         if (got == 0) break;
-        data.insert(data.end(), block.begin(), block.begin() + got);
+        // Low byte first; a block may end in the middle of a sample.
+        for (std::uint32_t i = 0; i < got; ++i) {
+            if (!hasPending) {
+                pending = block[i];
+                hasPending = true;
+            } else {
+                samples.push_back(static_cast<std::int16_t>(
+                    static_cast<std::uint16_t>(pending | (block[i] << 8))));
+                hasPending = false;
+            }
+        }
     }
-    data.resize(data.size() & ~static_cast<std::size_t>(1));  // whole samples only
     return true;
+}
+
+std::string FileName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-struct WavePlayer::Device {
+struct WavePlayer::Impl {
+    const SdlAudio* sdl = nullptr;
     bool audioStarted = false;
-    SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};
+    std::string outputDevice;
 
-    void Close() {
-        if (id != 0) {
-            SDL_CloseAudioDevice(id);
-            id = 0;
+    // Open and close; held by the control calls and the closer thread.
+    mutable std::mutex control;
+    SDL_AudioDeviceID device = 0;
+    std::uint64_t generation = 0;  // counts openings, so the closer never closes a newer one
+
+    // What the callback reads.
+    mutable std::mutex stream;
+    std::condition_variable ended;
+    std::shared_ptr<const SoundBuffer> sound;
+    std::shared_ptr<const SoundBuffer> last;  // for Replay
+    std::string name;
+    bool loop = false;
+    bool finished = true;  // the sound has been handed over to its end
+    int silentBuffers = 0;
+    std::uint32_t position = 0;
+    std::uint64_t endedGeneration = 0;  // the opening whose sound has played out
+    std::uint64_t streamGeneration = 0;
+    bool quit = false;
+    std::thread closer;
+
+    static void Callback(void* userdata, Uint8* bytes, int length) {
+        static_cast<Impl*>(userdata)->Fill(reinterpret_cast<std::int16_t*>(bytes), length / 2);
+    }
+
+    void Fill(std::int16_t* out, int count) {
+        std::lock_guard<std::mutex> lock(stream);
+        int i = 0;
+        while (i < count && sound && !finished) {
+            const std::uint32_t length = sound->Length();
+            if (position >= length) {
+                if (loop && length > 0) {
+                    position = 0;
+                    continue;
+                }
+                finished = true;
+                break;
+            }
+            const std::uint32_t ready = sound->ReadyCount();
+            if (position >= ready) break;  // the renderer is behind: silence for now
+            const int n = static_cast<int>(
+                std::min<std::uint32_t>(ready - position, static_cast<std::uint32_t>(count - i)));
+            std::memcpy(out + i, sound->Samples() + position, sizeof(std::int16_t) * n);
+            position += static_cast<std::uint32_t>(n);
+            i += n;
+            if (position >= length && !loop) finished = true;
         }
+        std::fill(out + i, out + count, std::int16_t{0});
+        if (finished && sound && endedGeneration != streamGeneration) {
+            if (i == 0 && ++silentBuffers > kTrailingSilentBuffers) {
+                endedGeneration = streamGeneration;
+                ended.notify_all();
+            }
+        }
+    }
+
+    void CloserLoop() {
+        std::unique_lock<std::mutex> lock(stream);
+        std::uint64_t handled = 0;
+        for (;;) {
+            ended.wait(lock, [&] { return quit || endedGeneration != handled; });
+            if (quit) return;
+            handled = endedGeneration;
+            const std::uint64_t which = handled;
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> hold(control);
+                if (generation == which) CloseLocked();
+            }
+            lock.lock();
+        }
+    }
+
+    // With `control` held.
+    void CloseLocked() {
+        if (device != 0) {
+            sdl->CloseAudioDevice(device);
+            device = 0;
+        }
+        std::lock_guard<std::mutex> lock(stream);
+        sound.reset();
+        finished = true;
+        ended.notify_all();
+    }
+
+    bool StartAudio(std::string& error) {
+        if (audioStarted) return true;
+        sdl = SdlAudio::Load(error);
+        if (sdl == nullptr) return false;
+        // Audio brings up SDL's event subsystem, which would otherwise take over SIGINT and
+        // SIGTERM: Ctrl+C must still end the program that plays.
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brimsol");
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("cannot start the audio system: ") + sdl->GetError();
+            return false;
+        }
+        audioStarted = true;
+        closer = std::thread([this] { CloserLoop(); });
+        return true;
+    }
+
+    bool Open(std::shared_ptr<const SoundBuffer> next, const std::string& nextName, bool nextLoop,
+              std::string& error) {
+        std::lock_guard<std::mutex> hold(control);
+        if (device != 0) CloseLocked();
+        if (!StartAudio(error)) return false;
+        {
+            std::lock_guard<std::mutex> lock(stream);
+            sound = next;
+            last = next;
+            name = nextName;
+            loop = nextLoop;
+            finished = false;
+            silentBuffers = 0;
+            position = 0;
+            streamGeneration = generation + 1;
+        }
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(kOutputWaveFormat.nSamplesPerSec);
+        want.format = AUDIO_S16LSB;
+        want.channels = 1;
+        want.samples = kDeviceBufferSamples;
+        want.callback = &Impl::Callback;
+        want.userdata = this;
+        SDL_AudioSpec got{};
+        const SDL_AudioDeviceID id = sdl->OpenAudioDevice(
+            outputDevice.empty() ? nullptr : outputDevice.c_str(), 0, &want, &got, 0);
+        if (id == 0) {
+            error = std::string("cannot open an audio device: ") + sdl->GetError();
+            std::lock_guard<std::mutex> lock(stream);
+            sound.reset();
+            finished = true;
+            return false;
+        }
+        device = id;
+        ++generation;
+        sdl->PauseAudioDevice(id, 0);
+        return true;
     }
 };
 
-WavePlayer::WavePlayer() : m_device(std::make_unique<Device>()) {}
+WavePlayer::WavePlayer() : m_impl(std::make_unique<Impl>()) {}
 
 WavePlayer::~WavePlayer() {
     Stop();
-    if (m_device->audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_impl->audioStarted) {
+        {
+            std::lock_guard<std::mutex> lock(m_impl->stream);
+            m_impl->quit = true;
+            m_impl->ended.notify_all();
+        }
+        m_impl->closer.join();
+        m_impl->sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    }
 }
 
 bool WavePlayer::Play(const std::string& path, std::string& error) {
     Stop();
-    std::vector<std::uint8_t> data;
-    if (!ReadPlayableData(path, data, error)) return false;
+    std::vector<std::int16_t> samples;
+    if (!ReadPlayableSamples(path, samples, error)) return false;
+    return PlaySound(std::make_shared<const SoundBuffer>(std::move(samples)), FileName(path), false,
+                     error);
+}
 
-    if (!m_device->audioStarted) {
-        // Audio brings up SDL's event subsystem, which would otherwise take over SIGINT and
-        // SIGTERM: Ctrl+C must still end the program that plays.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brimsol");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = std::string("cannot start the audio system: ") + SDL_GetError();
-            return false;
-        }
-        m_device->audioStarted = true;
-    }
-
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(kOutputWaveFormat.nSamplesPerSec);
-    want.format = AUDIO_S16LSB;
-    want.channels = 1;
-    want.samples = kDeviceBufferSamples;
-    want.callback = nullptr;  // queued audio
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &m_device->spec, 0);
-    if (id == 0) {
-        error = std::string("cannot open an audio device: ") + SDL_GetError();
+bool WavePlayer::PlaySound(std::shared_ptr<const SoundBuffer> sound, const std::string& name,
+                           bool loop, std::string& error) {
+    if (!sound) {
+        error = "no sound to play";
         return false;
     }
-    m_device->id = id;
-    if (!data.empty() && SDL_QueueAudio(id, data.data(), static_cast<Uint32>(data.size())) != 0) {
-        error = std::string("cannot queue the sound: ") + SDL_GetError();
-        m_device->Close();
-        return false;
-    }
-    SDL_PauseAudioDevice(id, 0);
+    return m_impl->Open(std::move(sound), name, loop, error);
+}
+
+bool WavePlayer::SwitchTo(std::shared_ptr<const SoundBuffer> sound, const std::string& name) {
+    if (!sound) return false;
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    if (m_impl->device == 0) return false;
+    std::lock_guard<std::mutex> lock(m_impl->stream);
+    if (m_impl->finished) return false;
+    m_impl->sound = sound;
+    m_impl->last = std::move(sound);
+    m_impl->name = name;
+    m_impl->position = 0;
+    m_impl->silentBuffers = 0;
     return true;
 }
 
+bool WavePlayer::Replay(std::string& error) {
+    std::shared_ptr<const SoundBuffer> last;
+    std::string name;
+    bool loop = false;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->stream);
+        last = m_impl->last;
+        name = m_impl->name;
+        loop = m_impl->loop;
+    }
+    if (!last) {
+        error = "nothing has been played yet";
+        return false;
+    }
+    return PlaySound(std::move(last), name, loop, error);
+}
+
+bool WavePlayer::CanReplay() const {
+    std::lock_guard<std::mutex> lock(m_impl->stream);
+    return m_impl->last != nullptr;
+}
+
 void WavePlayer::Stop() {
-    m_device->Close();
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    if (m_impl->device != 0) m_impl->CloseLocked();
 }
 
 bool WavePlayer::IsPlaying() const {
-    return m_device->id != 0 && SDL_GetQueuedAudioSize(m_device->id) > 0;
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    if (m_impl->device == 0) return false;
+    std::lock_guard<std::mutex> lock(m_impl->stream);
+    return !m_impl->finished;
+}
+
+bool WavePlayer::IsDeviceOpen() const {
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    return m_impl->device != 0;
 }
 
 void WavePlayer::WaitUntilDone() {
-    if (m_device->id == 0) return;
-    while (SDL_GetQueuedAudioSize(m_device->id) > 0) std::this_thread::sleep_for(kPollInterval);
-    // The last samples taken from the queue are still in the device's buffer.
-    const int rate = m_device->spec.freq > 0 ? m_device->spec.freq
-                                             : static_cast<int>(kOutputWaveFormat.nSamplesPerSec);
-    const auto bufferTime = std::chrono::milliseconds(1000LL * m_device->spec.samples / rate);
-    std::this_thread::sleep_for(bufferTime * 2);
-    Stop();
+    std::unique_lock<std::mutex> lock(m_impl->stream);
+    if (m_impl->loop) return;
+    m_impl->ended.wait(lock, [this] { return m_impl->sound == nullptr; });
+}
+
+PlaybackState WavePlayer::State() const {
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    std::lock_guard<std::mutex> lock(m_impl->stream);
+    PlaybackState state;
+    state.playing = m_impl->device != 0 && !m_impl->finished;
+    state.looping = m_impl->loop;
+    state.name = m_impl->name;
+    state.position = m_impl->position;
+    const auto& sound = m_impl->sound ? m_impl->sound : m_impl->last;
+    state.length = sound ? sound->Length() : 0;
+    return state;
+}
+
+std::vector<std::string> WavePlayer::OutputDevices(std::string& error) {
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    std::vector<std::string> names;
+    if (!m_impl->StartAudio(error)) return names;
+    const int count = m_impl->sdl->GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = m_impl->sdl->GetAudioDeviceName(i, 0);
+        if (name != nullptr) names.emplace_back(name);
+    }
+    return names;
+}
+
+void WavePlayer::SetOutputDevice(const std::string& name) {
+    std::lock_guard<std::mutex> hold(m_impl->control);
+    m_impl->outputDevice = name;
+}
+
+const std::string& WavePlayer::OutputDevice() const {
+    return m_impl->outputDevice;
 }
 
 }  // namespace brimsol

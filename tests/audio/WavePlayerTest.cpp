@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -19,6 +22,8 @@
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
+using brimsol::PlaybackState;
+using brimsol::SoundBuffer;
 using brimsol::WavePlayer;
 
 namespace {
@@ -111,6 +116,175 @@ TEST_F(WavePlayerTest, ANewPlaybackReplacesTheRunningOneAndStopEndsIt) {
     const std::size_t n = std::min(device.size() - start, second.size());
     EXPECT_TRUE(std::equal(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(n),
                            device.begin() + static_cast<std::ptrdiff_t>(start)));
+}
+
+std::vector<std::int16_t> ToneSamples(std::uint32_t count, double step, int offset) {
+    std::vector<std::int16_t> s(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        s[i] = static_cast<std::int16_t>(9000.0 * std::sin(i * step) + offset + (i % 5));
+    return s;
+}
+
+std::vector<std::int16_t> DeviceSamples(const fs::path& path) {
+    const auto bytes = ReadFile(path);
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return s;
+}
+
+/// Index of the first occurrence of `needle` in `hay` at or after `from`, or npos.
+std::size_t Find(const std::vector<std::int16_t>& hay, const std::vector<std::int16_t>& needle,
+                 std::size_t from = 0) {
+    const auto at = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(),
+                                needle.begin(), needle.end());
+    return at == hay.end() ? std::string::npos : static_cast<std::size_t>(at - hay.begin());
+}
+
+std::uintmax_t SizeOf(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+TEST_F(WavePlayerTest, StopEndsTheStreamSoNothingMoreReachesTheDevice) {
+    auto sound = std::make_shared<const SoundBuffer>(ToneSamples(192000, 0.031, 500));  // 2 s
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.PlaySound(sound, "long", false, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player.Stop();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(player.IsDeviceOpen());
+    const auto sizeAtStop = SizeOf(m_deviceOutput);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(SizeOf(m_deviceOutput), sizeAtStop);
+    // Only the start of the sound was handed over.
+    const auto device = DeviceSamples(m_deviceOutput);
+    EXPECT_LT(device.size(), sound->Length() / 2);
+}
+
+TEST_F(WavePlayerTest, TheDeviceClosesOnceTheSoundHasEnded) {
+    const auto samples = ToneSamples(9600, 0.02, 700);  // 0.1 s
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(
+        player.PlaySound(std::make_shared<const SoundBuffer>(samples), "short", false, error))
+        << error;
+    player.WaitUntilDone();
+    EXPECT_FALSE(player.IsDeviceOpen());
+    const auto sizeAtEnd = SizeOf(m_deviceOutput);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(SizeOf(m_deviceOutput), sizeAtEnd) << "the device went on being fed";
+    const auto device = DeviceSamples(m_deviceOutput);
+    const std::size_t at = Find(device, samples);
+    ASSERT_NE(at, std::string::npos);
+    // At most the silent buffers that let the last samples play out come after it.
+    EXPECT_LE(device.size() - (at + samples.size()), 4u * 4096);
+}
+
+TEST_F(WavePlayerTest, ALoopedSoundFromMemoryRepeatsBackToBack) {
+    const auto samples = ToneSamples(2400, 0.05, 900);  // 25 ms
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.PlaySound(std::make_shared<const SoundBuffer>(samples), "loop", true, error))
+        << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(player.IsPlaying());
+    player.WaitUntilDone();  // returns at once for a loop
+    player.Stop();
+    const auto device = DeviceSamples(m_deviceOutput);
+    const std::size_t at = Find(device, samples);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::int16_t> twice(samples);
+    twice.insert(twice.end(), samples.begin(), samples.end());
+    twice.insert(twice.end(), samples.begin(), samples.end());
+    EXPECT_EQ(Find(device, twice, at), at);
+}
+
+TEST_F(WavePlayerTest, ASwitchedSoundReplacesTheOldOneAtOnce) {
+    const auto first = ToneSamples(4800, 0.05, 900);
+    const auto second = ToneSamples(4800, 0.013, -2000);
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.PlaySound(std::make_shared<const SoundBuffer>(first), "a", true, error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(player.SwitchTo(std::make_shared<const SoundBuffer>(second), "b"));
+    EXPECT_EQ(player.State().name, "b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    player.Stop();
+    const auto device = DeviceSamples(m_deviceOutput);
+    const std::size_t a = Find(device, first);
+    const std::size_t b = Find(device, second);
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_LT(a, b);
+    // After the switch, only the second sound: no whole period of the first one again.
+    const std::vector<std::int16_t> firstStart(first.begin(), first.begin() + 200);
+    EXPECT_EQ(Find(device, firstStart, b), std::string::npos);
+    EXPECT_NE(Find(device, second, b + second.size()), std::string::npos) << "second loops";
+}
+
+TEST_F(WavePlayerTest, SamplesNotYetRenderedAreWaitedForWithSilence) {
+    const auto samples = ToneSamples(9600, 0.02, 1200);
+    auto sound = std::make_shared<SoundBuffer>(static_cast<std::uint32_t>(samples.size()));
+    std::copy(samples.begin(), samples.end(), sound->MutableSamples());
+    sound->ReadyCounter().store(4000);
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.PlaySound(sound, "growing", false, error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(player.IsPlaying());
+    sound->ReadyCounter().store(static_cast<std::uint32_t>(samples.size()));
+    player.WaitUntilDone();
+    const auto device = DeviceSamples(m_deviceOutput);
+    const std::vector<std::int16_t> head(samples.begin(), samples.begin() + 4000);
+    const std::vector<std::int16_t> tail(samples.begin() + 4000, samples.end());
+    const std::size_t h = Find(device, head);
+    ASSERT_NE(h, std::string::npos);
+    const std::size_t t = Find(device, tail, h + head.size());
+    ASSERT_NE(t, std::string::npos);
+    EXPECT_TRUE(std::all_of(device.begin() + static_cast<std::ptrdiff_t>(h + head.size()),
+                            device.begin() + static_cast<std::ptrdiff_t>(t),
+                            [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(WavePlayerTest, ReplayPlaysTheLastSoundAgainAndStateNamesIt) {
+    const auto samples = ToneSamples(4800, 0.02, 1500);
+    const fs::path wave = m_dir / "tone.wav";
+    std::vector<std::uint8_t> data;
+    for (std::int16_t s : samples) PutU16(data, static_cast<std::uint16_t>(s));
+    WriteFile(wave, WaveBytes(data, 1, 96000, 16));
+    WavePlayer player;
+    std::string error;
+    EXPECT_FALSE(player.CanReplay());
+    EXPECT_FALSE(player.Replay(error));
+    ASSERT_TRUE(player.Play(wave.string(), error)) << error;
+    const PlaybackState state = player.State();
+    EXPECT_EQ(state.name, "tone.wav");
+    EXPECT_EQ(state.length, samples.size());
+    player.WaitUntilDone();
+    EXPECT_FALSE(player.State().playing);
+    // The disk driver starts its file afresh when the device opens again.
+    fs::remove(m_deviceOutput);
+    ASSERT_TRUE(player.Replay(error)) << error;
+    EXPECT_EQ(player.State().name, "tone.wav");
+    player.WaitUntilDone();
+    EXPECT_NE(Find(DeviceSamples(m_deviceOutput), samples), std::string::npos);
+}
+
+// Exits with 0 when a constructed player has not loaded SDL.
+void ExitWithSdlLoaded() {
+    WavePlayer player;
+    std::ifstream maps("/proc/self/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)),
+                           std::istreambuf_iterator<char>());
+    std::_Exit(text.find("libSDL2") == std::string::npos ? 0 : 1);
+}
+
+TEST(WavePlayerLoading, NoSdlIsLoadedUntilSomethingIsPlayed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithSdlLoaded(), ::testing::ExitedWithCode(0), "");
 }
 
 struct RefusedFile {

@@ -1,11 +1,25 @@
-// Plays a wave file written by Brimsol (PCM, mono, 16 bits, 96000 Hz) through SDL2's audio,
-// asynchronously. No Qt here: the desktop program and the command line share it.
+// Plays sounds through SDL2's audio, asynchronously: a wave file written by Brimsol (PCM,
+// mono, 16 bits, 96000 Hz) or a sound in memory, once or in a loop. SDL2 is loaded only when
+// something is played; the device is closed once a sound has played to its end. No Qt here:
+// the desktop program and the command line share it. Positions are samples at 96 kHz.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "audio/SoundBuffer.h"
 
 namespace brimsol {
+
+struct PlaybackState {
+    bool playing = false;  // a sound is being handed to the device
+    bool looping = false;
+    std::string name;            // what is playing, or what played last
+    std::uint32_t position = 0;  // samples handed to the device so far
+    std::uint32_t length = 0;    // samples in the sound
+};
 
 class WavePlayer {
 public:
@@ -19,16 +33,39 @@ public:
     /// replaced. False, with `error` saying why (no audio device, unreadable file, ...),
     /// when nothing can be played.
     bool Play(const std::string& path, std::string& error);
-    /// Stops the playback, if any.
+    /// Starts playing `sound` (shared, never changed by the player) under `name`, once or in a
+    /// loop; samples not yet ready are waited for with silence. Replaces a running playback.
+    bool PlaySound(std::shared_ptr<const SoundBuffer> sound, const std::string& name, bool loop,
+                   std::string& error);
+    /// While playing, switches to `sound` at once, from its start, keeping the loop setting;
+    /// otherwise does nothing and returns false.
+    bool SwitchTo(std::shared_ptr<const SoundBuffer> sound, const std::string& name);
+    /// Plays the last sound again from its start. False with `error` when there is none.
+    bool Replay(std::string& error);
+    /// True when there is a last sound that Replay can play.
+    bool CanReplay() const;
+    /// Stops the playback, if any, and closes the device.
     void Stop();
-    /// True while queued samples have not all been played.
+    /// True while the sound has not all been played.
     bool IsPlaying() const;
-    /// Blocks until the playback has ended.
+    /// True while the audio device is open.
+    bool IsDeviceOpen() const;
+    /// Blocks until the playback has ended and the device is closed; returns at once when
+    /// nothing plays or the sound loops.
     void WaitUntilDone();
+    PlaybackState State() const;
+
+    /// The output devices SDL offers (loading SDL if needed); empty when it names none or
+    /// cannot start, with `error` saying why in the latter case.
+    std::vector<std::string> OutputDevices(std::string& error);
+    /// The device the next playback opens, by name as OutputDevices gives it; empty for the
+    /// system's default.
+    void SetOutputDevice(const std::string& name);
+    const std::string& OutputDevice() const;
 
 private:
-    struct Device;
-    std::unique_ptr<Device> m_device;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace brimsol
