@@ -1,0 +1,27 @@
+// The report of brimsol-render --report: what a wave file holds, as "key: value" lines for
+// scripts. Levels in dBFS (full scale 32767), frequencies in Hz.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brimsol {
+
+/// Reads the samples of a PCM mono 16-bit wave file of any rate. False, with `error` naming
+/// the file and the problem, for anything else.
+bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& samples,
+                       std::uint32_t& sampleRate, std::string& error);
+
+/// The report of `samples` at `sampleRate`:
+///   samples: N            sample_rate: HZ         peak_dbfs: X.X (or -inf)
+///   clamped_samples: N    (samples at 32767 or -32768)
+///   spectral_peak_K: F.F Hz L.L dBFS   for K = 1 to 10, strongest first (fewer when the
+///                                      spectrum has fewer peaks above -120 dBFS)
+std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate);
+
+/// Writes the report of the file at `path` to `out`; false with `error` when it cannot be read.
+bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error);
+
+}  // namespace brimsol

@@ -1,0 +1,165 @@
+// The report on known signals: sines of chosen amplitude and frequency, and a rendered table
+// whose sum exceeds full scale, whose clamped samples are counted here from the file's bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Report.h"
+#include "job/MakeWaveJob.h"
+#include "support/RiffBytes.h"
+#include "support/TempFolder.h"
+#include "table/ToneTable.h"
+
+namespace brimsol {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::map<std::string, std::string> Lines(const std::string& report) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(": ");
+        if (colon != std::string::npos) keys[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return keys;
+}
+
+test::Bytes SineData(double amplitude, double frequency, std::uint32_t rate, std::uint32_t count) {
+    test::Bytes data;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto s = static_cast<std::int16_t>(
+            std::lround(amplitude * std::sin(2 * kPi * frequency * i / rate)));
+        test::PutLe16(data, static_cast<std::uint16_t>(s));
+    }
+    return data;
+}
+
+struct SineCase {
+    const char* name;
+    double amplitude;
+    double frequency;
+    std::uint32_t rate;
+    std::uint32_t count;
+    const char* peakDbfs;
+};
+
+class ReportOnASine : public ::testing::TestWithParam<SineCase> {};
+
+TEST_P(ReportOnASine, GivesItsPeakLevelAndItsFrequencyWithinOneBin) {
+    const SineCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.File("sine.wav");
+    test::WriteFileBytes(
+        path,
+        test::PcmWaveBytes(SineData(c.amplitude, c.frequency, c.rate, c.count), 1, c.rate, 16));
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(ReportOnWaveFile(path, out, error)) << error;
+    auto keys = Lines(out.str());
+    EXPECT_EQ(keys["samples"], std::to_string(c.count));
+    EXPECT_EQ(keys["sample_rate"], std::to_string(c.rate));
+    EXPECT_EQ(keys["peak_dbfs"], c.peakDbfs);
+    EXPECT_EQ(keys["clamped_samples"], "0");
+    double frequency = 0, level = 0;
+    ASSERT_EQ(std::sscanf(keys["spectral_peak_1"].c_str(), "%lf Hz %lf dBFS", &frequency, &level),
+              2)
+        << keys["spectral_peak_1"];
+    const double bin = static_cast<double>(c.rate) / std::min<std::uint32_t>(c.count, 65536);
+    EXPECT_NEAR(frequency, c.frequency, bin);
+    EXPECT_NEAR(level, 20 * std::log10(c.amplitude / 32767), 0.5);
+    EXPECT_LE(keys.count("spectral_peak_10"), 1u);
+    EXPECT_EQ(keys.count("spectral_peak_11"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sines, ReportOnASine,
+    ::testing::Values(SineCase{"HalfScale1kHz", 16384, 1000, 96000, 96000, "-6.0"},
+                      SineCase{"TenthScale440Hz", 3276.7, 440, 96000, 192000, "-20.0"},
+                      SineCase{"AFileAt44100Hz", 10362, 3000, 44100, 44100, "-10.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Report, ATableOverFullScaleReportsExactlyTheClampedSamplesOfItsFile) {
+    test::TempFolder folder;
+    ToneTable table;
+    table.SetRowCount(3);
+    for (int row = 1; row <= 2; ++row) {
+        table.SetCellText(row, kColWaveFile, "sine.wav");
+        table.SetCellText(row, kColMainFrequency, row == 1 ? "440" : "660");
+        table.SetCellText(row, kColMainVolume, "20000");
+    }
+    MakeWaveSettings settings;
+    settings.duration = 0.5;
+    const std::string path = folder.File("loud.wav");
+    ASSERT_EQ(MakeWaveFile(table, settings, path).status, MakeWaveResult::Status::Written);
+
+    const auto data = test::DataChunkOf(test::ReadFileBytes(path));
+    ASSERT_TRUE(data.has_value());
+    std::uint64_t clamped = 0;
+    for (std::size_t i = 0; i + 1 < data->size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(test::Le16(*data, i));
+        if (s == 32767 || s == -32768) ++clamped;
+    }
+    ASSERT_GT(clamped, 1000u);
+
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(ReportOnWaveFile(path, out, error)) << error;
+    auto keys = Lines(out.str());
+    EXPECT_EQ(keys["clamped_samples"], std::to_string(clamped));
+    EXPECT_EQ(keys["peak_dbfs"], "0.0");
+    EXPECT_EQ(keys["samples"], "48000");
+}
+
+TEST(Report, SilenceHasNoPeakAndNoSpectralPeaks) {
+    test::TempFolder folder;
+    const std::string path = folder.File("quiet.wav");
+    test::WriteFileBytes(path, test::PcmWaveBytes(test::Bytes(2000, 0), 1, 96000, 16));
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(ReportOnWaveFile(path, out, error)) << error;
+    auto keys = Lines(out.str());
+    EXPECT_EQ(keys["peak_dbfs"], "-inf");
+    EXPECT_EQ(keys.count("spectral_peak_1"), 0u);
+}
+
+struct RefusedCase {
+    const char* name;
+    test::Bytes bytes;  // empty: no file
+    const char* reason;
+};
+
+class ReportRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ReportRefuses, AFileItCannotReportOnWithItsPathAndReason) {
+    const RefusedCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.File("in.wav");
+    if (!c.bytes.empty()) test::WriteFileBytes(path, c.bytes);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(ReportOnWaveFile(path, out, error));
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReportRefuses,
+    ::testing::Values(RefusedCase{"Missing", {}, "No such file"},
+                      RefusedCase{"Stereo", test::PcmWaveBytes(test::Bytes(400, 1), 2, 96000, 16),
+                                  "not a 16-bit mono PCM wave file"},
+                      RefusedCase{"EightBit", test::PcmWaveBytes(test::Bytes(400, 1), 1, 96000, 8),
+                                  "not a 16-bit mono PCM wave file"},
+                      RefusedCase{"NotRiff", test::Bytes(64, 'x'), "RIFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brimsol
