@@ -253,7 +253,7 @@ TEST_F(WavePlayerTest, ReplayPlaysTheLastSoundAgainAndStateNamesIt) {
     const auto samples = ToneSamples(4800, 0.02, 1500);
     const fs::path wave = m_dir / "tone.wav";
     std::vector<std::uint8_t> data;
-    for (std::int16_t s : samples) PutU16(data, static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples) brimsol::test::PutLe16(data, static_cast<std::uint16_t>(s));
     WriteFile(wave, WaveBytes(data, 1, 96000, 16));
     WavePlayer player;
     std::string error;
