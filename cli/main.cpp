@@ -1,8 +1,12 @@
 // brimsol-render: renders a tone table given as CSV into a wave file.
 //
 //   brimsol-render TABLE -o OUT.wav [-d SECONDS] [--harmonic-n N] [--volume-adjust X]
-//                  [-q] [--play]
+//                  [-q] [--play] [--report]
+//   brimsol-render --report FILE.wav
 //   brimsol-render --template
+//
+// --report prints what the wave file holds as "key: value" lines on standard output: the
+// file that was just written, or FILE.wav alone.
 //
 // TABLE "-" reads the table from standard input; OUT "-" writes the wave file to standard
 // output (through a scratch file, since a wave file's header is finished last).
@@ -40,6 +44,7 @@
 #include "table/ToneTableCsv.h"
 
 #if BRIMSOL_WITH_PLAYBACK
+#include "Report.h"
 #include "audio/WavePlayer.h"
 #endif
 
@@ -293,6 +298,7 @@ struct RenderRequest {
     MakeWaveSettings settings;
     bool quiet = false;
     bool play = false;
+    bool report = false;
 };
 
 // Plays the written file; a signal stops the playback.
@@ -385,8 +391,25 @@ int Render(const RenderRequest& request) {
             return kExitNotWritten;
         }
     }
+    if (request.report) {
+        std::string error;
+        if (!ReportOnWaveFile(writtenPath, std::cout, error)) {
+            PrintError("--report: " + error);
+            return kExitNotWritten;
+        }
+    }
     if (request.play) Play(writtenPath, shownName);
     return g_signal.load() == SIGINT ? kExitInterrupted : kExitWritten;
+}
+
+// --report FILE.wav alone: the report of any 16-bit mono wave file.
+int ReportOnly(const std::string& path) {
+    std::string error;
+    if (!ReportOnWaveFile(path, std::cout, error)) {
+        PrintError(error);
+        return kExitBadInput;
+    }
+    return kExitWritten;
 }
 
 constexpr char kFooter[] =
@@ -397,6 +420,8 @@ standard output, which must not be a terminal.
 Examples:
   brimsol-render --template > table.csv
   brimsol-render table.csv -o tone.wav -d 2.5
+  brimsol-render table.csv -o tone.wav --report
+  brimsol-render --report tone.wav
   brimsol-render table.csv -o - | sox -t wav - -n stat
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
 
@@ -458,6 +483,13 @@ int Run(int argc, char** argv) {
                  "play the file once written (not in this build)"
 #endif
     );
+    std::string reportFile;
+    auto* reportOption =
+        app.add_option("--report", reportFile,
+                       "print samples, peak, clamped samples and spectral peaks of the written "
+                       "file, or of FILE alone, on standard output")
+            ->type_name("[FILE]")
+            ->expected(0, 1);
     app.add_flag("--template", printTemplate, "print the start-up table as CSV on standard output");
     app.add_flag("-V,--version", printVersion, "print the version and exit");
 
@@ -523,6 +555,21 @@ int Run(int argc, char** argv) {
         return kExitBadInput;
     }
     if (printTemplate) return PrintToStandardOutput(FormatToneTableCsv(ToneTable()), "template");
+    if (reportOption->count() > 0) {
+        // "--report TABLE -o OUT.wav": the value taken by --report is the table.
+        if (!reportFile.empty() && request.tablePath.empty() && outputOption->count() > 0) {
+            request.tablePath = reportFile;
+            reportFile.clear();
+        }
+        if (!reportFile.empty()) {
+            if (!request.tablePath.empty() || outputOption->count() > 0) {
+                PrintUsageError("--report FILE takes no table and no output file");
+                return kExitBadInput;
+            }
+            return ReportOnly(reportFile);
+        }
+        request.report = true;
+    }
     if (request.tablePath.empty()) {
         PrintUsageError("a table file is required");
         return kExitBadInput;
@@ -538,6 +585,10 @@ int Run(int argc, char** argv) {
         request.outputPath = kStandardStream;
     if (request.tablePath == "/dev/stdin" || request.tablePath == "/dev/fd/0")
         request.tablePath = kStandardStream;
+    if (request.report && request.outputPath == kStandardStream) {
+        PrintUsageError("--report prints on standard output, which -o - takes for the wave file");
+        return kExitBadInput;
+    }
     if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
         PrintUsageError(
             "standard output is a terminal; redirect it, or name a file with -o, for the wave "

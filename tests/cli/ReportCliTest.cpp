@@ -1,0 +1,97 @@
+// brimsol-render --report, through the program: after a render, and on a file alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "support/Commands.h"
+#include "support/RiffBytes.h"
+#include "support/TempFolder.h"
+#include "table/ToneTable.h"
+#include "table/ToneTableCsv.h"
+
+namespace brimsol {
+namespace {
+
+const std::string kRender = BRIMSOL_RENDER_PATH;
+
+int ExitCode(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ReportCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Two voices of 20000 whose sum passes full scale.
+        ToneTable table;
+        table.SetRowCount(3);
+        for (int row = 1; row <= 2; ++row) {
+            table.SetCellText(row, kColWaveFile, "sine.wav");
+            table.SetCellText(row, kColMainFrequency, row == 1 ? "500" : "750");
+            table.SetCellText(row, kColMainVolume, "20000");
+        }
+        m_folder.Write("t.csv", FormatToneTableCsv(table));
+    }
+
+    std::string In(const std::string& command) const {
+        return "cd " + test::Quoted(m_folder.Path().string()) + " && " + command;
+    }
+
+    test::TempFolder m_folder;
+};
+
+TEST_F(ReportCli, AfterARenderItReportsTheWrittenFileAndAloneTheSame) {
+    const std::string report =
+        test::RunText(In(test::Quoted(kRender) + " t.csv -o out.wav -d 0.25 -q --report"));
+    const auto data = test::DataChunkOf(test::ReadFileBytes(m_folder.File("out.wav")));
+    ASSERT_TRUE(data.has_value()) << report;
+    std::uint64_t clamped = 0;
+    for (std::size_t i = 0; i + 1 < data->size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(test::Le16(*data, i));
+        if (s == 32767 || s == -32768) ++clamped;
+    }
+    ASSERT_GT(clamped, 0u);
+    EXPECT_NE(report.find("samples: 24000\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("peak_dbfs: 0.0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("clamped_samples: " + std::to_string(clamped) + "\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("spectral_peak_1: "), std::string::npos) << report;
+
+    EXPECT_EQ(test::RunText(In(test::Quoted(kRender) + " --report out.wav")), report);
+    // --report before the table takes the table as the table.
+    EXPECT_EQ(test::RunText(In(test::Quoted(kRender) + " --report t.csv -o again.wav -d 0.25 -q")),
+              report);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* arguments;
+    const char* message;
+};
+
+class ReportCliRefuses : public ReportCli, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ReportCliRefuses, WithExitStatus2AndAMessage) {
+    const RefusedCase& c = GetParam();
+    const std::string command =
+        In(test::Quoted(kRender) + " " + c.arguments + " > out.txt 2> err.txt");
+    EXPECT_EQ(ExitCode(command), 2);
+    const std::string err = test::ReadWholeFile(m_folder.File("err.txt"));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(test::ReadWholeFile(m_folder.File("out.txt")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ReportCliRefuses,
+    ::testing::Values(RefusedCase{"AMissingFile", "--report missing.wav", "missing.wav: "},
+                      RefusedCase{"ATableThatIsNoWaveFile", "--report t.csv", "t.csv: "},
+                      RefusedCase{"TheWaveFileOnStandardOutput", "t.csv -o - --report",
+                                  "--report prints on standard output"},
+                      RefusedCase{"AFileAndATable", "--report x.wav t.csv", "takes no table"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brimsol
