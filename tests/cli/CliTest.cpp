@@ -615,6 +615,23 @@ TEST_F(BrimsolRender, AFileSizeLimitIsAFailedWriteThatLeavesNothingBehind) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"t.csv"});
 }
 
+// Waits (up to ten seconds) until process `pid` has a handler for `signal`, as
+// /proc/PID/status shows in its mask of caught signals, so that the signal is not sent
+// before the program is ready for it.
+void WaitUntilSignalIsCaught(pid_t pid, int signal) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            if ((caught >> (signal - 1)) & 1u) return;
+        }
+        ::usleep(10000);
+    }
+    ADD_FAILURE() << "process " << pid << " never caught signal " << signal;
+}
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -650,7 +667,8 @@ TEST_P(BrimsolRenderSignals, CancelTheRenderAndLeaveNothingBehind) {
     for (const char* output : {"out.wav", "-"}) {
         RunOptions options;
         options.whileRunning = [&c](pid_t pid) {
-            ::usleep(400000);
+            WaitUntilSignalIsCaught(pid, c.signal);
+            ::usleep(200000);  // into the render
             ::kill(pid, c.signal);
         };
         const RunResult result = Run({"t.csv", "-o", output, "-d", "1000"}, options);
