@@ -9,18 +9,22 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "CAboutDlg.h"
 #include "CBrimsolApp.h"
 #include "RenderRunner.h"
+#include "SoundPanel.h"
 #include "ToneTableModel.h"
 #include "job/DialogFields.h"
 #include "table/ToneTable.h"
@@ -40,7 +44,8 @@ namespace {
 
 constexpr int kFieldWidth = 76;    // pixels, the three edit boxes
 constexpr int kStartWidth = 1120;  // pixels, the window when it first shows
-constexpr int kStartHeight = 380;
+constexpr int kStartHeight = 640;  // the table above, the waveform and spectrum below
+constexpr char kOutputDeviceKey[] = "audio/outputDevice";
 constexpr int kHeaderPadding = 8;  // pixels around the two header lines
 
 QString Caption() {
@@ -72,6 +77,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
     m_playWaveFile = true;
     m_volumeAdjust = 1.0;
     ShowFieldValues();
+    OnSoundEdit();
 
     resize(kStartWidth, kStartHeight);
     m_grid->setFocus();
@@ -84,12 +90,12 @@ CBrimsolDlg::~CBrimsolDlg() {
         delete m_runner;
         m_runner = nullptr;
     }
-    m_player.Stop();
 }
 
 void CBrimsolDlg::BuildControls() {
     BuildGrid();
     BuildStatusLine();
+    BuildSoundPanel();
     QHBoxLayout* fieldRow = BuildFieldRow();
     BuildLayout(fieldRow);
     SetTabOrder();
@@ -183,8 +189,17 @@ QHBoxLayout* CBrimsolDlg::BuildFieldRow() {
 
 void CBrimsolDlg::BuildLayout(QHBoxLayout* fieldRow) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_status);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName("tableAndSound");
+    split->addWidget(m_grid);
+    split->addWidget(m_sound);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_playback);
+    layout->addLayout(statusRow);
     layout->addLayout(fieldRow);
 }
 
@@ -202,6 +217,8 @@ void CBrimsolDlg::ConnectButtons() {
     connect(m_makeWaveFile, &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
     connect(m_openTable, &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
     connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSaveTable);
+    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
+        connect(field, &QLineEdit::editingFinished, this, &CBrimsolDlg::OnSoundEdit);
 }
 
 void CBrimsolDlg::BuildActions() {
@@ -276,6 +293,7 @@ void CBrimsolDlg::OnMakeWaveFile() {
     settings.duration = m_duration;
     settings.harmonicN = m_harmonicN;
     settings.volumeAdjust = m_volumeAdjust;
+    m_sound->Controller()->Stop();  // a new render ends the preview and the playback before it
     SetRunning(true);
     m_runner->StartMakeWaveFile(m_model->Table(), settings, LocalPath(path), Caption(),
                                 tr("Writing %1 ...").arg(Native(path)));
@@ -291,7 +309,10 @@ void CBrimsolDlg::OnJobFinished(const brimsol::MakeWaveResult& result) {
                 if (!StartPlayback(m_outputPath, error)) {
                     QApplication::beep();
                     text += tr("\nNot played: %1").arg(error);
+                    m_sound->Controller()->ShowFile(m_outputPath);
                 }
+            } else {
+                m_sound->Controller()->ShowFile(m_outputPath);
             }
             m_status->setText(text);
             break;
@@ -404,7 +425,7 @@ void CBrimsolDlg::reject() {
         return;
     }
     if (m_modified && !AskDiscardChanges()) return;
-    m_player.Stop();
+    m_sound->Controller()->Stop();
     QDialog::reject();
 }
 
@@ -459,8 +480,79 @@ bool CBrimsolDlg::AskDiscardChanges() {
 }
 
 bool CBrimsolDlg::StartPlayback(const QString& path, QString& error) {
-    std::string reason;
-    if (m_player.Play(LocalPath(path), reason)) return true;
-    error = QString::fromStdString(reason);
-    return false;
+    return m_sound->Controller()->PlayFile(path, error);
+}
+
+// ---- Hearing and seeing the sound ----
+
+void CBrimsolDlg::BuildSoundPanel() {
+    m_sound = new SoundPanel(this);
+    m_playback = new QLabel(this);
+    m_playback->setObjectName("playbackStatus");
+    m_sound->SetTableSource([this](brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings) {
+        if (!ReadFields()) return false;
+        table = m_model->Table();
+        settings.duration = m_duration;
+        settings.harmonicN = m_harmonicN;
+        settings.volumeAdjust = m_volumeAdjust;
+        return true;
+    });
+    connect(m_sound, &SoundPanel::statusText, m_status, &QLabel::setText);
+    connect(m_sound, &SoundPanel::fileAnalysed, this,
+            [this](const QString& text) { m_status->setText(m_status->text() + "\n" + text); });
+    connect(m_sound, &SoundPanel::playbackText, m_playback, &QLabel::setText);
+    connect(m_model, &ToneTableModel::CellEdited, this, &CBrimsolDlg::OnSoundEdit);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CBrimsolDlg::OnSoundEdit);
+
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    auto* device = new QAction(tr("Output &Device..."), this);
+    device->setObjectName("outputDeviceAction");
+    connect(device, &QAction::triggered, this, &CBrimsolDlg::ChooseOutputDevice);
+    addActions({separator, m_sound->PreviewAction(), m_sound->PlayStopAction(),
+                m_sound->StopAction(), m_sound->ReplayAction(), m_sound->AuditionAction(), device});
+    const QString remembered = QSettings().value(kOutputDeviceKey).toString();
+    if (!remembered.isEmpty()) m_sound->Controller()->SetOutputDevice(remembered);
+}
+
+bool CBrimsolDlg::FieldsQuietly(brimsol::MakeWaveSettings& settings) const {
+    const auto duration = brimsol::CheckDurationField(m_durationEdit->text().toStdString());
+    const auto harmonicN = brimsol::CheckHarmonicNField(m_harmonicNEdit->text().toStdString());
+    const auto volume = brimsol::CheckVolumeAdjustField(m_volumeEdit->text().toStdString());
+    if (!duration.ok || !harmonicN.ok || !volume.ok) return false;
+    settings.duration = duration.number;
+    settings.harmonicN = harmonicN.integer;
+    settings.volumeAdjust = volume.number;
+    return true;
+}
+
+void CBrimsolDlg::OnSoundEdit() {
+    brimsol::MakeWaveSettings settings;
+    if (!FieldsQuietly(settings)) return;  // the field's own check speaks when it is used
+    const QModelIndex current = m_grid->currentIndex();
+    m_sound->SelectRow(m_model->Table(), current.isValid() ? current.row() : 0, settings.harmonicN);
+    m_sound->TableEdited();
+}
+
+void CBrimsolDlg::ChooseOutputDevice() {
+    QString error;
+    QStringList devices = m_sound->Controller()->OutputDevices(error);
+    if (devices.isEmpty()) {
+        ShowWarning(error.isEmpty()
+                        ? tr("SDL names no output device; the system's default is used.")
+                        : tr("Cannot list the output devices: %1").arg(error));
+        return;
+    }
+    const QString defaultName = tr("(the system's default)");
+    devices.prepend(defaultName);
+    bool ok = false;
+    const QString current = QString::fromStdString(m_sound->Controller()->Player().OutputDevice());
+    const int at = std::max<int>(0, static_cast<int>(devices.indexOf(current)));
+    const QString chosen = QInputDialog::getItem(this, tr("Output Device"), tr("Play through:"),
+                                                 devices, at, false, &ok);
+    if (!ok) return;
+    const QString name = chosen == defaultName ? QString() : chosen;
+    m_sound->Controller()->SetOutputDevice(name);
+    QSettings().setValue(kOutputDeviceKey, name);
 }

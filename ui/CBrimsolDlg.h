@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "audio/WavePlayer.h"
 #include "job/MakeWaveJob.h"
 
 class QCheckBox;
@@ -20,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class RenderRunner;
+class SoundPanel;
 class ToneTableModel;
 
 class CBrimsolDlg : public QDialog {
@@ -37,6 +37,8 @@ public:
     double VolumeAdjust() const { return m_volumeAdjust; }
 
     ToneTableModel* Model() const { return m_model; }
+    /// The transport, the forecast, the waveform and the spectrum below the table.
+    SoundPanel* Sound() const { return m_sound; }
     QTableView* Grid() const { return m_grid; }
     /// True while the table holds edits that were not saved.
     bool IsModified() const { return m_modified; }
@@ -100,6 +102,12 @@ private:
     void OnJobFinished(const brimsol::MakeWaveResult& result);
     void SetRunning(bool running);
     QString DescribeResult(const brimsol::MakeWaveResult& result) const;
+    /// The sound panel, its actions in the context menu, and its link to edits and selection.
+    void BuildSoundPanel();
+    /// The fields checked without a message; false when one does not pass.
+    bool FieldsQuietly(brimsol::MakeWaveSettings& settings) const;
+    void OnSoundEdit();
+    void ChooseOutputDevice();
 
     double m_duration = 0.0;
     std::int32_t m_harmonicN = 0;
@@ -125,5 +133,6 @@ private:
     QString m_outputPath;
     RenderRunner* m_runner = nullptr;
 
-    brimsol::WavePlayer m_player;
+    SoundPanel* m_sound = nullptr;
+    QLabel* m_playback = nullptr;
 };

@@ -1,0 +1,42 @@
+// SpectrumView: the magnitude spectrum of the last rendered sound in dBFS over a logarithmic
+// frequency axis (20 Hz to 48 kHz, -120 to 0 dBFS), with the expected frequencies of the
+// selected row's partials marked. Colours follow the palette.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "analysis/MagnitudeSpectrum.h"
+
+class SpectrumView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpectrumView(QWidget* parent = nullptr);
+
+    /// Shows `spectrum`; null shows nothing.
+    void SetSpectrum(std::shared_ptr<const brimsol::MagnitudeSpectrum> spectrum);
+    const brimsol::MagnitudeSpectrum* Spectrum() const { return m_spectrum.get(); }
+    /// The frequencies (Hz) to mark, e.g. the partials of the selected row; empty for none.
+    void SetMarkedFrequencies(std::vector<double> frequencies);
+    const std::vector<double>& MarkedFrequencies() const { return m_marks; }
+
+    /// The x position of `frequency` in a plot of `width` pixels.
+    static double FrequencyToX(double frequency, double width);
+
+    QSize sizeHint() const override { return {640, 160}; }
+    QSize minimumSizeHint() const override { return {120, 60}; }
+
+    static constexpr double kLowestFrequency = 20.0;
+    static constexpr double kHighestFrequency = 48000.0;
+    static constexpr double kFloorDbfs = -120.0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<const brimsol::MagnitudeSpectrum> m_spectrum;
+    std::vector<double> m_marks;
+};
