@@ -16,6 +16,7 @@
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
 #include "render/VoiceRenderer.h"
+#include "sources/SampleSourceCache.h"
 #include "sources/SampleSources.h"
 #include "wave/RiffWaveFile.h"
 
@@ -56,22 +57,50 @@ bool CheckSettings(const MakeWaveSettings& settings, std::string& message) {
     return true;
 }
 
-// The three sources of one row and the shape's peak; released when the row is done.
+// The three sources of one row, kept by the run's cache, and the shape's peak.
 struct RowSources {
-    SampleSource shape;
-    SampleSource amplitudeModulation;
-    SampleSource frequencyModulation;
+    const SampleSource* shape = &kAbsentSource;
+    const SampleSource* amplitudeModulation = &kAbsentSource;
+    const SampleSource* frequencyModulation = &kAbsentSource;
     std::uint16_t shapePeak = 0;
+    static const SampleSource kAbsentSource;
 };
 
-void LoadNamedSource(const ToneTable& table, int row, int column, SampleSource& source,
-                     std::vector<SourceWarning>& warnings) {
+const SampleSource RowSources::kAbsentSource{};
+
+// The columns of a row that name sources: the shape only when it is not sine partials.
+std::vector<int> SourceColumns(const ToneTable& table, int row) {
+    std::vector<int> columns;
+    if (!IsSineShapeName(table.CellText(row, kColWaveFile))) columns.push_back(kColWaveFile);
+    columns.push_back(kColAmModulation);
+    columns.push_back(kColFmModulation);
+    return columns;
+}
+
+// The last row up to `last` that names each source, so that a source's buffer is freed as
+// soon as no later row needs it.
+std::unordered_map<std::string, int> LastRowNaming(const ToneTable& table, int last) {
+    std::unordered_map<std::string, int> lastRow;
+    for (int row = 1; row <= last; ++row) {
+        for (int column : SourceColumns(table, row)) {
+            const std::string& name = table.CellText(row, column);
+            if (!name.empty()) lastRow[name] = row;
+        }
+    }
+    return lastRow;
+}
+
+const SampleSource* LoadNamedSource(const ToneTable& table, int row, int column,
+                                    SampleSourceCache& cache, const MakeWaveProgress& progress,
+                                    std::vector<SourceWarning>& warnings) {
     const std::string& name = table.CellText(row, column);
+    if (name.empty()) return &RowSources::kAbsentSource;  // absent: nothing is opened
     WaveError problem;
-    source = LoadSampleSource(name, &problem);
-    if (source.IsPresent() && source.sampleCount == 0) {
+    const SampleSource& source = cache.Load(name, &problem, progress.cancel);
+    if (source.IsPresent() && source.sampleCount == 0 && problem.kind != WaveErrorKind::Cancelled) {
         warnings.push_back(SourceWarning{row, column, name, NoSamplesReason(problem)});
     }
+    return &source;
 }
 
 // Renders one voice into `mix` in chunks on the shared pool of render threads. Each thread
@@ -170,17 +199,35 @@ private:
     CRiffWaveFile m_wave;
 };
 
-// Loads the named sources of `row`. False when a cancel came while they were read.
+// Loads the named sources of `row` through the run's cache. False when a cancel came while
+// they were read.
 bool LoadRowSources(const ToneTable& table, int row, const MakeWaveProgress& progress,
-                    RowSources& sources, std::vector<SourceWarning>& warnings) {
-    const std::string& shapeName = table.CellText(row, kColWaveFile);
-    if (!IsSineShapeName(shapeName)) {
-        LoadNamedSource(table, row, kColWaveFile, sources.shape, warnings);
-        sources.shapePeak = PeakMagnitude(sources.shape);
+                    SampleSourceCache& cache, RowSources& sources,
+                    std::vector<SourceWarning>& warnings) {
+    for (int column : SourceColumns(table, row)) {
+        const SampleSource* source = LoadNamedSource(table, row, column, cache, progress, warnings);
+        if (IsCancelled(progress)) return false;
+        if (column == kColWaveFile) {
+            sources.shape = source;
+            sources.shapePeak = PeakMagnitude(*source);
+        } else if (column == kColAmModulation) {
+            sources.amplitudeModulation = source;
+        } else {
+            sources.frequencyModulation = source;
+        }
     }
-    LoadNamedSource(table, row, kColAmModulation, sources.amplitudeModulation, warnings);
-    LoadNamedSource(table, row, kColFmModulation, sources.frequencyModulation, warnings);
-    return !IsCancelled(progress);
+    return true;
+}
+
+// Frees the sources that no row after `row` names.
+void ReleaseRowSources(const ToneTable& table, int row,
+                       const std::unordered_map<std::string, int>& lastRow,
+                       SampleSourceCache& cache) {
+    for (int column : SourceColumns(table, row)) {
+        const std::string& name = table.CellText(row, column);
+        const auto found = lastRow.find(name);
+        if (found != lastRow.end() && found->second == row) cache.Release(name);
+    }
 }
 
 // The voice of `row` over `sources`; the arrays are filled here and must outlive the voice.
@@ -194,10 +241,10 @@ VoiceParams RowVoice(const ToneTable& table, int row, const MakeWaveSettings& se
     voice.frequencies = frequencies.data();
     voice.amplitudes = amplitudes.data();
     voice.phases = phases.data();
-    voice.shape = &sources.shape;
+    voice.shape = sources.shape;
     voice.shapePeak = sources.shapePeak;
-    voice.amplitudeModulation = &sources.amplitudeModulation;
-    voice.frequencyModulation = &sources.frequencyModulation;
+    voice.amplitudeModulation = sources.amplitudeModulation;
+    voice.frequencyModulation = sources.frequencyModulation;
     voice.volumeAdjust = settings.volumeAdjust;
     return voice;
 }
@@ -230,16 +277,19 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     };
     if (progress.report) progress.report(0.0);
 
+    SampleSourceCache cache;
+    const std::unordered_map<std::string, int> lastRow = LastRowNaming(table, last);
     for (int row = 1; row <= last; ++row) {
         if (IsCancelled(progress)) return Cancelled(std::move(result));
         RowSources sources;
-        if (!LoadRowSources(table, row, progress, sources, result.warnings)) {
+        if (!LoadRowSources(table, row, progress, cache, sources, result.warnings)) {
             return Cancelled(std::move(result));
         }
         const VoiceParams voice =
             RowVoice(table, row, settings, sources, frequencies, amplitudes, phases);
         VoiceJob job(mix, voice, progress);
         if (!job.Run(report)) return Cancelled(std::move(result));
+        ReleaseRowSources(table, row, lastRow, cache);
         rowsDone += sampleCount;
     }
     if (IsCancelled(progress)) return Cancelled(std::move(result));

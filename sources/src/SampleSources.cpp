@@ -10,12 +10,14 @@
 
 namespace brimsol {
 
-SampleSource LoadSampleSource(const std::string& name, WaveError* problem) {
+SampleSource LoadSampleSource(const std::string& name, WaveError* problem,
+                              const std::atomic<bool>* cancel) {
     if (problem != nullptr) *problem = WaveError{};
     SampleSource source;
     if (name.empty()) return source;  // absent: nothing opened, nothing allocated
 
     CRiffWaveFile wave;
+    wave.SetCancelFlag(cancel);
     // The buffer comes before the open, so every named source is present, readable or not.
     // A std::bad_alloc here leaves after `wave` is destroyed.
     source.samples = std::make_unique_for_overwrite<std::int16_t[]>(kMaxWaveReadBytes / 2);

@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/MakeWaveJob.h"
@@ -416,6 +421,42 @@ TEST(SampleCountForDuration, RoundsDurationTimes96000ToTheNearestHalvesUp) {
     };
     for (const auto& [duration, count] : cases)
         EXPECT_EQ(SampleCountForDuration(duration), count) << duration;
+}
+
+}  // namespace
+}  // namespace brimsol
+
+namespace brimsol {
+namespace {
+
+// A source whose "fmt " chunk lies behind 3 GiB of empty chunks (a sparse file): reading it
+// takes seconds, and a cancel that comes meanwhile must stop the job at once.
+TEST_F(MakeWaveJob, ACancelWhileASourceIsReadStopsTheJobAtOnce) {
+    const std::string huge = m_folder.File("chunks.wav");
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out.write("RIFF\xf0\xff\xff\xffWAVE", 12);
+    }
+    ASSERT_EQ(::truncate(huge.c_str(), 12 + (off_t{3} << 30)), 0);
+    ToneTable table;
+    table.SetCellText(1, kColAmModulation, huge);
+    std::atomic<bool> cancel{false};
+    MakeWaveProgress progress;
+    progress.cancel = &cancel;
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancelledAt = std::chrono::steady_clock::now();
+        cancel.store(true);
+    });
+    const MakeWaveResult result =
+        MakeWaveFile(table, MakeWaveSettings{0.01, 1, 1.0}, m_folder.File("out.wav"), progress);
+    const auto returnedAt = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_EQ(result.status, MakeWaveResult::Status::Cancelled);
+    EXPECT_TRUE(result.warnings.empty()) << "a cancelled load is no unreadable source";
+    EXPECT_LT(returnedAt - cancelledAt, std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("out.wav")));
 }
 
 }  // namespace

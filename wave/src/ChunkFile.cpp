@@ -18,6 +18,8 @@ namespace brimsol {
 namespace {
 
 constexpr std::size_t kLargestBuffer = std::size_t{1} << 30;
+// Chunks a search steps over between two looks at the cancel flag: a few microseconds.
+constexpr std::uint32_t kChunksBetweenCancelChecks = 4096;
 std::size_t g_defaultBufferSize = ChunkFile::kDefaultBufferSize;
 
 // Where the chunk after one whose data starts at `dataOffset` begins: chunk data is padded to
@@ -378,17 +380,30 @@ int ChunkFile::Descend(ChunkInfo& chunk, const ChunkInfo* parent, std::uint32_t 
     const bool search = (flags & kChunkFindChunk) != 0;
     std::int64_t position = Tell();
     ChunkInfo found;
-    for (;;) {
+    for (std::uint32_t steps = 1;; ++steps) {
         if (position > limit - 8 || position + 8 > std::numeric_limits<std::uint32_t>::max()) {
             return FailCode(kChunkErrChunkNotFound);
         }
-        bool complete = false;
-        const int result = ReadHeader(position, found, complete);
-        if (result != kChunkOk) {
-            return result;
+        if (steps % kChunksBetweenCancelChecks == 0 && m_cancel != nullptr &&
+            m_cancel->load(std::memory_order_relaxed)) {
+            return FailCode(kChunkErrCancelled);
         }
-        if (!complete) {
-            return FailCode(kChunkErrChunkNotFound);  // the file ends inside the header
+        const std::int64_t inBuffer = position - m_bufOffset;
+        if (inBuffer >= 0 && inBuffer + 8 <= static_cast<std::int64_t>(m_endRead)) {
+            // The header is in the buffer already: a run of small chunks costs no call each.
+            const std::uint8_t* header = m_buffer.get() + inBuffer;
+            found.ckid = le::Load32(header);
+            found.cksize = le::Load32(header + 4);
+            m_next = static_cast<std::size_t>(inBuffer + 8);
+        } else {
+            bool complete = false;
+            const int result = ReadHeader(position, found, complete);
+            if (result != kChunkOk) {
+                return result;
+            }
+            if (!complete) {
+                return FailCode(kChunkErrChunkNotFound);  // the file ends inside the header
+            }
         }
         if (!search || found.ckid == chunk.ckid) {
             break;

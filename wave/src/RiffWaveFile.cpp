@@ -59,6 +59,9 @@ HRESULT CRiffWaveFile::Fail(HRESULT result, WaveErrorKind kind, std::string mess
 
 HRESULT CRiffWaveFile::FailChunk(int chunkResult, WaveErrorKind structural) {
     const std::string text = m_fileHandle ? m_fileHandle->ErrorText() : std::string();
+    if (chunkResult == kChunkErrCancelled) {
+        return Fail(E_FAIL, WaveErrorKind::Cancelled);
+    }
     if (chunkResult == kChunkErrChunkNotFound || text.empty()) {
         return Fail(E_FAIL, structural);
     }
@@ -131,6 +134,7 @@ HRESULT CRiffWaveFile::OpenForReading(const char* name) {
     if (file->OpenForReading(name) != kChunkOk) {
         return Fail(E_FAIL, WaveErrorKind::System, file->ErrorText());
     }
+    file->SetCancelFlag(m_cancel);
     m_fileHandle = std::move(file);
 
     const HRESULT parsed = ParseWaveHeader();

@@ -22,6 +22,8 @@ std::string WaveError::Describe() const {
             return message.empty() ? "invalid argument" : message;
         case WaveErrorKind::NotOpen:
             return message.empty() ? "no file is open" : message;
+        case WaveErrorKind::Cancelled:
+            return "cancelled";
     }
     return "unknown error";
 }

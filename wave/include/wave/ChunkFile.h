@@ -10,6 +10,7 @@
 // operating system refused, ErrorText() holds its text (strerror), otherwise it is empty.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,7 @@ inline constexpr int kChunkErrOutOfMemory = 6;    // the buffer could not be all
 inline constexpr int kChunkErrInvalidParam = 7;   // bad argument, or a stale buffer record
 inline constexpr int kChunkErrNotOpen = 8;        // the file is not open
 inline constexpr int kChunkErrCannotClose = 9;    // close refused (see ErrorText)
+inline constexpr int kChunkErrCancelled = 10;     // the cancel flag was set during a search
 
 class ChunkFile {
 public:
@@ -99,6 +101,9 @@ public:
     int OpenMemory(const std::uint8_t* data, std::size_t size, std::size_t bufferBytes = 0);
 
     bool IsOpen() const { return m_open; }
+    /// While `cancel` (may be null) is set, a chunk search (Descend with kChunkFindChunk) stops
+    /// within a few thousand chunks with kChunkErrCancelled. The flag must outlive the file.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     /// The operating system's text for the last failure that it reported, else empty.
     const std::string& ErrorText() const { return m_errorText; }
 
@@ -166,6 +171,7 @@ private:
     bool m_dirty = false;          // [0, m_endRead) holds bytes not yet written out
 
     std::string m_errorText;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 }  // namespace brimsol

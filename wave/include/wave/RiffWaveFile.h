@@ -15,6 +15,7 @@
 // Destruction always releases the descriptor.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     /// Write mode: fixes the chunk sizes and the fact value and closes. Read mode: closes.
     HRESULT CloseWave();
 
+    /// Files opened for reading from now on stop their chunk searches with kind Cancelled
+    /// soon after `cancel` (may be null) is set. The flag must outlive the object's files.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+
     /// Why the last failing operation failed; kind None after success.
     const WaveError& LastError() const { return m_lastError; }
 
@@ -102,6 +107,7 @@ private:
     bool m_broken = false;       // write mode: the file can no longer be finished
     WaveError m_brokenReason;
     WaveError m_lastError;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 }  // namespace brimsol

@@ -16,6 +16,7 @@ enum class WaveErrorKind {
     System,           // the operating system refused: message holds its text
     InvalidArgument,  // a null name, buffer or count
     NotOpen,          // the object holds no open file
+    Cancelled,        // the cancel flag was set while the file was searched
 };
 
 struct WaveError {
