@@ -60,5 +60,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRIMSOL_BUILD_FUZZ=ON -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF
-cmake --build build-fuzz -j"$jobs" --target brimsol_wave_fuzz brimsol_csv_fuzz
+cmake --build build-fuzz -j"$jobs" --target brimsol_wave_fuzz brimsol_csv_fuzz brimsol_field_fuzz
 ctest --test-dir build-fuzz --output-on-failure -R _fuzz_smoke
