@@ -90,6 +90,10 @@ CBrimsolDlg::~CBrimsolDlg() {
         delete m_runner;
         m_runner = nullptr;
     }
+    // The base class hides the window after this, which moves the focus out of a field: its
+    // editingFinished must not reach this half-destroyed window.
+    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
+        disconnect(field, nullptr, this, nullptr);
 }
 
 void CBrimsolDlg::BuildControls() {
