@@ -43,6 +43,14 @@ double StepConstant(double c, double period, double lo, double hi) {
     return c;
 }
 
+// One step of the cycle-start recurrence at output index `index` (as a double, `i`): the
+// cycle start moves on by the period left by the index before when a whole period has
+// passed. The same comparison and addition as RenderVoice's, in the same order.
+inline double StepCycleStart(double c, double y, std::uint32_t index, double i) {
+    if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+    return c;
+}
+
 }  // namespace
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
@@ -102,7 +110,7 @@ void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
     std::uint32_t index = m_position;
     while (index < end) {
         const double i = static_cast<double>(index);
-        if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+        c = StepCycleStart(c, y, index, i);
         const std::int32_t j = ModulationIndex(fm, index);
         y = (static_cast<double>(fm.samples[j]) / kFullScale) * state.basePeriod + state.basePeriod;
         const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
@@ -243,7 +251,7 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t index = begin + k;
         const double i = static_cast<double>(index);
-        if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+        c = StepCycleStart(c, y, index, i);
         y = m_fmFactors[k] * x + x;
         m_offsets[k] = i - c;
         m_periods[k] = y > 0.0 ? y : NAN;
