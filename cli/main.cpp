@@ -42,6 +42,7 @@
 #include "table/NumberScan.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
+#include "table/WaveFileNames.h"
 
 #if BRIMSOL_WITH_PLAYBACK
 #include "Report.h"
@@ -277,13 +278,14 @@ void WarnAboutIgnoredText(const char* option, const std::string& text, const std
 }
 
 // Sources whose format is not 16-bit PCM render as noise: say so, before rendering.
-void WarnAboutSourceFormats(const ToneTable& table) {
+void WarnAboutSourceFormats(const ToneTable& table, const std::string& tableFolder) {
     const int last = FindLastUsedRow(table);
     for (int row = 1; row <= last; ++row) {
         for (const int column : {kColWaveFile, kColAmModulation, kColFmModulation}) {
             const std::string& name = table.CellText(row, column);
             if (column == kColWaveFile && IsSineShapeName(name)) continue;
-            const std::optional<std::string> format = DescribeUnusualSourceFormat(name);
+            const std::optional<std::string> format =
+                DescribeUnusualSourceFormat(ResolveWaveFileName(column, name, tableFolder));
             if (!format) continue;
             PrintWarning("row " + std::to_string(row) + ", column \"" +
                          ToneTable::HeaderText(column) + "\": " + Quote(name) + " is " + *format +
@@ -299,7 +301,38 @@ struct RenderRequest {
     bool quiet = false;
     bool play = false;
     bool report = false;
+    // Which of the settings an option gave; the others come from the table file.
+    bool durationGiven = false;
+    bool harmonicNGiven = false;
+    bool volumeAdjustGiven = false;
 };
+
+// The settings stored in the table apply where no option gave the value; each is checked as
+// its option is, and a bad one is named by the table and the setting. (Play Wave File is
+// the desktop program's: brimsol-render plays only with --play.)
+bool ApplyTableSettings(const TableSettings& stored, const RenderRequest& request,
+                        MakeWaveSettings& settings) {
+    const auto check = [&request](const std::optional<std::string>& text, bool given,
+                                  const char* name, FieldCheck (*fieldCheck)(const std::string&),
+                                  FieldCheck& result) {
+        if (given || !text || text->empty()) return true;
+        result = fieldCheck(*text);
+        return ReadField((request.tablePath + ": " + name).c_str(), result);
+    };
+    FieldCheck duration, harmonicN, volumeAdjust;
+    if (!check(stored.duration, request.durationGiven, kSettingDuration, CheckDurationField,
+               duration) ||
+        !check(stored.harmonicN, request.harmonicNGiven, kSettingHarmonicN, CheckHarmonicNField,
+               harmonicN) ||
+        !check(stored.volumeAdjust, request.volumeAdjustGiven, kSettingVolumeAdjust,
+               CheckVolumeAdjustField, volumeAdjust)) {
+        return false;
+    }
+    if (duration.ok) settings.duration = duration.number;
+    if (harmonicN.ok) settings.harmonicN = harmonicN.integer;
+    if (volumeAdjust.ok) settings.volumeAdjust = volumeAdjust.number;
+    return true;
+}
 
 // Plays the written file; a signal stops the playback.
 void Play(const std::string& path, const std::string& shownName) {
@@ -341,7 +374,14 @@ int Render(const RenderRequest& request) {
         PrintError(table.error);
         return kExitBadInput;
     }
-    WarnAboutSourceFormats(table.table);
+    MakeWaveSettings settings = request.settings;
+    if (!ApplyTableSettings(table.settings, request, settings)) return kExitBadInput;
+    // Relative wave file names are the table's own: they resolve against its folder.
+    const std::string tableFolder =
+        request.tablePath == kStandardStream
+            ? std::string()
+            : std::filesystem::path(request.tablePath).parent_path().string();
+    WarnAboutSourceFormats(table.table, tableFolder);
 
     const bool toStandardOutput = request.outputPath == kStandardStream;
     std::optional<ScratchFolder> scratch;
@@ -361,7 +401,7 @@ int Render(const RenderRequest& request) {
     progress.report = [&progressLine](double fraction) { progressLine.Show(fraction); };
     progress.cancel = &g_cancel;
     const MakeWaveResult result =
-        MakeWaveFile(table.table, request.settings, writtenPath, progress);
+        MakeWaveFile(table.table, settings, writtenPath, progress, tableFolder);
     progressLine.End();
 
     for (const SourceWarning& warning : result.warnings) {
@@ -532,6 +572,9 @@ int Run(int argc, char** argv) {
     request.settings.duration = durationCheck.number;
     request.settings.harmonicN = harmonicCheck.integer;
     request.settings.volumeAdjust = volumeCheck.number;
+    request.durationGiven = app.get_option("--duration")->count() > 0;
+    request.harmonicNGiven = app.get_option("--harmonic-n")->count() > 0;
+    request.volumeAdjustGiven = app.get_option("--volume-adjust")->count() > 0;
 
     std::vector<std::string> surplus;
     bool literal = false;

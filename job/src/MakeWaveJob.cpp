@@ -18,6 +18,7 @@
 #include "render/VoiceRenderer.h"
 #include "sources/SampleSourceCache.h"
 #include "sources/SampleSources.h"
+#include "table/WaveFileNames.h"
 #include "wave/RiffWaveFile.h"
 
 namespace brimsol {
@@ -314,9 +315,17 @@ std::uint32_t SampleCountForDuration(double duration) {
 }
 
 MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& settings,
-                            const std::string& outputPath, const MakeWaveProgress& progress) {
+                            const std::string& outputPath, const MakeWaveProgress& progress,
+                            const std::string& tableFolder) {
     try {
-        return Run(table, settings, outputPath, progress);
+        if (tableFolder.empty()) return Run(table, settings, outputPath, progress);
+        // Relative names resolve against the table's folder; the warnings name the cells'
+        // own texts.
+        MakeWaveResult result =
+            Run(ResolveWaveFileNames(table, tableFolder), settings, outputPath, progress);
+        for (SourceWarning& warning : result.warnings)
+            warning.file = table.CellText(warning.row, warning.column);
+        return result;
     } catch (const std::bad_alloc&) {
         return Failed(kOutOfMemory);
     } catch (const std::exception& e) {

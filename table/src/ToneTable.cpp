@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "table/NumberScan.h"
+#include "table/WaveFileNames.h"
 
 namespace brimsol {
 
@@ -21,6 +22,8 @@ constexpr double kMaxAmplitude = 32767.0;        // exclusive
 constexpr double kMaxPhase = 6.283185307179586;  // 2 pi as a double, inclusive
 
 const std::string kEmptyText;
+
+constexpr std::size_t kMaxPathBytes = 4096;  // PATH_MAX: no longer name opens a file
 
 std::array<std::string, kColumnCount> MakeHeaders() {
     std::array<std::string, kColumnCount> headers;
@@ -65,11 +68,27 @@ double PlainValue(const std::string& text) {
     return DecimalToDouble(std::string_view(text).substr(0, prefix.length));
 }
 
-bool IsFileNameAcceptable(const std::string& text) {
+bool IsFileNameAcceptable(int column, const std::string& text, const std::string& folder) {
+    if (text.empty()) return column == kColAmModulation || column == kColFmModulation;
     if (EqualsIgnoringCase(text, "blank") || EqualsIgnoringCase(text, "sine.wav")) return true;
-    if (text.empty() || text.find('\0') != std::string::npos) return false;
+    if (text.find('\0') != std::string::npos) return false;
+    std::filesystem::path path(text);
+    if (!folder.empty() && path.is_relative()) path = std::filesystem::path(folder) / path;
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(text), error) && !error;
+    return std::filesystem::exists(path, error) && !error;
+}
+
+bool IsAmplitudeColumn(int column) {
+    return column == kColMainVolume ||
+           (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1);
+}
+
+bool IsNumberAcceptable(int column, const std::string& text) {
+    if (!IsPlainNumber(text)) return false;
+    const double v = PlainValue(text);
+    if (column == kColMainFrequency) return v >= kMinMainFrequency && v < kMaxMainFrequency;
+    if (IsAmplitudeColumn(column)) return v >= 0.0 && v < kMaxAmplitude;
+    return v <= kMaxPhase;
 }
 
 }  // namespace
@@ -155,18 +174,38 @@ bool ToneTable::OnSelectionChanged(int row) {
 }
 
 bool ToneTable::IsCellAcceptable(int column, const std::string& text) {
+    return IsCellAcceptable(column, text, std::string());
+}
+
+bool ToneTable::IsCellAcceptable(int column, const std::string& text, const std::string& folder) {
     if (column < 0 || column >= kColumnCount) return false;
-    if (column == kColWaveFile || column == kColAmModulation || column == kColFmModulation) {
-        return IsFileNameAcceptable(text);
+    if (IsFileColumn(column)) return IsFileNameAcceptable(column, text, folder);
+    return IsNumberAcceptable(column, text);
+}
+
+bool ToneTable::IsCellWellFormed(int column, const std::string& text) {
+    if (column < 0 || column >= kColumnCount) return false;
+    if (IsFileColumn(column))
+        return text.size() <= kMaxPathBytes && text.find('\0') == std::string::npos;
+    return IsNumberAcceptable(column, text);
+}
+
+std::string ToneTable::CellRule(int column) {
+    const std::string& name = HeaderText(column);
+    if (column == kColWaveFile)
+        return name + " takes \"blank\", \"sine.wav\" or the name of an existing wave file";
+    if (column == kColAmModulation || column == kColFmModulation) {
+        return name +
+               " takes the name of an existing wave file, \"blank\", or nothing for no "
+               "modulation";
     }
-    if (!IsPlainNumber(text)) return false;
-    const double v = PlainValue(text);
-    if (column == kColMainFrequency) return v >= kMinMainFrequency && v < kMaxMainFrequency;
-    if (column == kColMainVolume ||
-        (column >= kColFirstHarmonic && column < kColFirstHarmonic + kHarmonicCount - 1)) {
-        return v >= 0.0 && v < kMaxAmplitude;
-    }
-    return v <= kMaxPhase;
+    if (column == kColMainFrequency)
+        return name + " takes a number from 0.00001 to below 50000 (Hz)";
+    if (IsAmplitudeColumn(column))
+        return name + " takes a number from 0 to below 32767 (amplitude, full scale 32767)";
+    if (column > kColMainFrequency && column < kColumnCount)
+        return name + " takes a number from 0 to 6.283185307179586 (radians, 2 pi)";
+    return std::string();
 }
 
 int FindLastUsedRow(const ToneTable& table) {

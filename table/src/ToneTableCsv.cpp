@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "files/MessageText.h"
@@ -196,6 +198,99 @@ std::string WithDecimalPoint(std::string cell, int column) {
     return cell;
 }
 
+// Where the header record begins: the first line that begins with the header's first cell
+// (quoted or not); 0 when there is none (the header check then names the problem).
+std::size_t HeaderStart(std::string_view body) {
+    const std::string& first = ToneTable::HeaderText(kColWaveFile);
+    const std::string quoted = "\"" + first + "\"";
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+        const std::string_view line = body.substr(pos);
+        if (line.substr(0, first.size()) == first || line.substr(0, quoted.size()) == quoted)
+            return pos;
+        const std::size_t end = body.find('\n', pos);
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return 0;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+bool IsEmptyRecord(const Record& record) {
+    for (const std::string& field : record.fields)
+        if (!field.empty()) return false;
+    return true;
+}
+
+bool IsHeaderRecord(const Record& record) {
+    return SameIgnoringCase(Trimmed(record.fields.front()), ToneTable::HeaderText(kColWaveFile));
+}
+
+// Takes one settings record into `settings`; false and `error` when it is none.
+bool ReadSettingRecord(const Record& record, const std::string& at, TableSettings& settings,
+                       std::string& error) {
+    const std::string name = Trimmed(record.fields.front());
+    for (std::size_t i = 2; i < record.fields.size(); ++i) {
+        if (!record.fields[i].empty()) {
+            error = at + "the setting \"" + MessageText(name) + "\" has more than one value";
+            return false;
+        }
+    }
+    const std::string value = record.fields.size() > 1 ? Trimmed(record.fields[1]) : "";
+    const auto take = [&](std::optional<std::string>& slot, const char* known) {
+        if (slot) {
+            error = at + "the setting \"" + known + "\" is given twice";
+            return false;
+        }
+        slot = value;
+        return true;
+    };
+    if (SameIgnoringCase(name, kSettingDuration)) return take(settings.duration, kSettingDuration);
+    if (SameIgnoringCase(name, kSettingHarmonicN))
+        return take(settings.harmonicN, kSettingHarmonicN);
+    if (SameIgnoringCase(name, kSettingVolumeAdjust))
+        return take(settings.volumeAdjust, kSettingVolumeAdjust);
+    if (SameIgnoringCase(name, kSettingPlayWaveFile)) {
+        if (settings.playWaveFile) {
+            error = at + "the setting \"" + kSettingPlayWaveFile + "\" is given twice";
+            return false;
+        }
+        settings.playWaveFile = ReadSwitchText(value);
+        if (!settings.playWaveFile) {
+            error = at + "the setting \"" + kSettingPlayWaveFile + "\" is \"" + MessageText(value) +
+                    "\"; expected yes or no";
+            return false;
+        }
+        return true;
+    }
+    error = at + "\"" + MessageText(name) + "\" is neither a setting (" + kSettingDuration + ", " +
+            kSettingHarmonicN + ", " + kSettingVolumeAdjust + ", " + kSettingPlayWaveFile +
+            ") nor the header record, which begins with \"" + ToneTable::HeaderText(kColWaveFile) +
+            "\"";
+    return false;
+}
+
+std::string FormatCell(const std::string& cell) {
+    return NeedsQuotes(cell) ? Quoted(cell) : cell;
+}
+
 CsvReadResult Parse(const std::string& text, const std::string& fileName) {
     CsvReadResult result;
     const std::string shownName = MessageText(fileName);
@@ -206,7 +301,8 @@ CsvReadResult Parse(const std::string& text, const std::string& fileName) {
     std::string_view body(text);
     if (body.substr(0, 3) == kByteOrderMark) body.remove_prefix(3);
 
-    const char separator = SeparatorOfHeader(body);
+    // Settings records may come first: the separator is read from the header's own line.
+    const char separator = SeparatorOfHeader(body.substr(HeaderStart(body)));
     if (!IsKnownSeparator(separator)) {
         const std::string shown = static_cast<unsigned char>(separator) < 0x20 ||
                                           static_cast<unsigned char>(separator) >= 0x7f
@@ -228,6 +324,28 @@ CsvReadResult Parse(const std::string& text, const std::string& fileName) {
     if (!reader.Next(record, kColumnCount, error)) {
         result.error = shownName + ":" + error;
         return result;
+    }
+    // The settings records before the header.
+    while (!IsHeaderRecord(record)) {
+        if (decimalComma && record.fields.size() > 1 &&
+            !SameIgnoringCase(Trimmed(record.fields.front()), kSettingPlayWaveFile)) {
+            record.fields[1] = WithDecimalPoint(record.fields[1], kColMainVolume);
+        }
+        if (!IsEmptyRecord(record) &&
+            !ReadSettingRecord(record, shownName + ":" + std::to_string(record.line) + ": ",
+                               result.settings, error)) {
+            result.error = error;
+            return result;
+        }
+        if (reader.AtEnd()) {
+            result.error = shownName + ":" + std::to_string(record.line) +
+                           ": the file ends before the header record";
+            return result;
+        }
+        if (!reader.Next(record, kColumnCount, error)) {
+            result.error = shownName + ":" + error;
+            return result;
+        }
     }
     const std::size_t columns = record.fieldCount;
     if (columns > static_cast<std::size_t>(kColumnCount)) {
@@ -268,7 +386,7 @@ CsvReadResult Parse(const std::string& text, const std::string& fileName) {
             const int column = static_cast<int>(c);
             const std::string& written = record.fields[c];
             const std::string cell = decimalComma ? WithDecimalPoint(written, column) : written;
-            if (!cell.empty() && !ToneTable::IsCellAcceptable(column, cell)) {
+            if (!cell.empty() && !ToneTable::IsCellWellFormed(column, cell)) {
                 result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
                                MessageText(written) + "\" is not accepted (expected " +
                                ExpectedFor(column) + ")";
@@ -336,14 +454,15 @@ bool ReadTableFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
-bool WriteTable(const ToneTable& table, const std::string& path, std::string& error) {
+bool WriteTable(const ToneTable& table, const TableSettings& settings, const std::string& path,
+                std::string& error) {
     SafeFileReplacement replacement(path);
     std::string reason;
     if (!replacement.Create(reason)) {
         error = CannotWriteMessage(path, reason);
         return false;
     }
-    const std::string text = FormatToneTableCsv(table);
+    const std::string text = FormatToneTableCsv(table, settings);
     if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
         error = CannotWriteMessage(path, reason);
         return false;
@@ -352,6 +471,15 @@ bool WriteTable(const ToneTable& table, const std::string& path, std::string& er
 }
 
 }  // namespace
+
+std::optional<bool> ReadSwitchText(const std::string& text) {
+    const std::string value = Trimmed(text);
+    for (const char* yes : {"yes", "true", "on", "1"})
+        if (SameIgnoringCase(value, yes)) return true;
+    for (const char* no : {"no", "false", "off", "0"})
+        if (SameIgnoringCase(value, no)) return false;
+    return std::nullopt;
+}
 
 CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName) {
     try {
@@ -368,7 +496,12 @@ CsvReadResult ReadToneTableCsv(const std::string& path) {
         CsvReadResult result;
         std::string text;
         if (!ReadTableFile(path, text, result.error)) return result;
-        return Parse(text, path);
+        result = Parse(text, path);
+        if (result.ok) {
+            result.missingFiles = FindMissingWaveFiles(
+                result.table, std::filesystem::path(path).parent_path().string());
+        }
+        return result;
     } catch (const std::bad_alloc&) {
         CsvReadResult result;
         result.error = kOutOfMemory;
@@ -382,16 +515,33 @@ std::string FormatToneTableCsv(const ToneTable& table) {
         for (int column = 0; column < kColumnCount; ++column) {
             if (column > 0) out.push_back(',');
             const std::string& cell = table.CellText(row, column);
-            out += NeedsQuotes(cell) ? Quoted(cell) : cell;
+            out += FormatCell(cell);
         }
         out.push_back('\n');
     }
     return out;
 }
 
+std::string FormatToneTableCsv(const ToneTable& table, const TableSettings& settings) {
+    std::string out;
+    const auto put = [&out](const char* name, const std::string& value) {
+        out += FormatCell(name) + "," + FormatCell(value) + "\n";
+    };
+    if (settings.duration) put(kSettingDuration, *settings.duration);
+    if (settings.harmonicN) put(kSettingHarmonicN, *settings.harmonicN);
+    if (settings.volumeAdjust) put(kSettingVolumeAdjust, *settings.volumeAdjust);
+    if (settings.playWaveFile) put(kSettingPlayWaveFile, *settings.playWaveFile ? "yes" : "no");
+    return out + FormatToneTableCsv(table);
+}
+
 bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error) {
+    return WriteToneTableCsv(table, TableSettings{}, path, error);
+}
+
+bool WriteToneTableCsv(const ToneTable& table, const TableSettings& settings,
+                       const std::string& path, std::string& error) {
     try {
-        return WriteTable(table, path, error);
+        return WriteTable(table, settings, path, error);
     } catch (const std::bad_alloc&) {
         error = kOutOfMemory;
         return false;

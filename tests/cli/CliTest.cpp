@@ -366,11 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "3: row 2, column \"Main Frequency\": \"abc\" is not accepted "
                                 "(expected digits with at most one point, "
                                 "from 0.00001 to below 50000)"},
-                      TableCase{"missing_source_file",
-                                "Wave file name,Main Volume,AM modulation\nsine.wav,1,am.wav\n",
-                                "2: row 1, column \"AM modulation\": \"am.wav\" is not accepted "
-                                "(expected \"blank\", \"sine.wav\" or "
-                                "the name of an existing file)"},
+                      TableCase{"bad_setting", "Duration (in seconds),2,3\nWave file name\n",
+                                "1: the setting \"Duration (in seconds)\" has more than one value"},
                       TableCase{"bad_header", "Wave file name,Volume\n",
                                 "1: header column 2 is \"Volume\"; expected \"Main Volume\""},
                       TableCase{"long_record", "Wave file name\nsine.wav,1\n",
@@ -731,6 +728,117 @@ TEST_F(BrimsolRender, ASemicolonTableWithDecimalCommasRendersTheBytesOfItsCommaT
     const std::string comma = test::ReadWholeFile(m_folder.File("comma.wav"));
     EXPECT_EQ(test::ReadWholeFile(m_folder.File("semicolon.wav")), comma);
     EXPECT_NE(comma.find_first_not_of('\0', kHeaderBytes), std::string::npos);
+}
+
+// The table file as a document: its settings apply unless an option gives the value, and its
+// wave file names are its own, resolved against its folder.
+TEST_F(BrimsolRender, AMissingSourceFileRendersWithAWarningNamingTheCell) {
+    m_folder.Write("t.csv", "Wave file name,Main Volume,AM modulation\nsine.wav,1,am.wav\n");
+    const RunResult result = Run({"t.csv", "-o", "out.wav", "--duration", "0.01"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "brimsol-render: warning: row 1, column \"AM modulation\": cannot read \"am.wav\": "
+              "No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("out.wav")));
+}
+
+struct SettingsCase {
+    const char* name;
+    std::string settings;  // records before the header
+    std::vector<std::string> options;
+    std::size_t samples;   // expected sample count
+    double firstPeakSign;  // the sign of the samples: volume adjustment -1 inverts them
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrimsolRenderSettings : public BrimsolRender,
+                              public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(BrimsolRenderSettings, TheTablesSettingsApplyAndTheOptionsOverrideThem) {
+    const SettingsCase& c = GetParam();
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "10000");
+    m_folder.Write("t.csv", c.settings + FormatToneTableCsv(table));
+    std::vector<std::string> args = {"t.csv", "-o", "out.wav"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult result = Run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string wave = test::ReadWholeFile(m_folder.File("out.wav"));
+    ASSERT_EQ(wave.size(), kHeaderBytes + 2 * c.samples);
+    // The first quarter period of 440 Hz rises from 0: its sign follows the adjustment.
+    const auto sample =
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(wave[kHeaderBytes + 20]) |
+                                  (static_cast<std::uint8_t>(wave[kHeaderBytes + 21]) << 8));
+    EXPECT_EQ(sample > 0 ? 1.0 : -1.0, c.firstPeakSign) << sample;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrimsolRenderSettings,
+    ::testing::Values(SettingsCase{"no_settings_take_the_defaults", "", {}, 96000, 1.0},
+                      SettingsCase{
+                          "the_files_duration_and_volume",
+                          "Duration (in seconds),0.01\nVolume Adjust,-1\nPlay Wave File,yes\n",
+                          {},
+                          960,
+                          -1.0},
+                      SettingsCase{"options_override_the_file",
+                                   "Duration (in seconds),0.01\nVolume Adjust,-1\n",
+                                   {"--duration", "0.02", "--volume-adjust", "1"},
+                                   1920,
+                                   1.0},
+                      SettingsCase{"an_empty_setting_keeps_the_default",
+                                   "Duration (in seconds),\n",
+                                   {"--volume-adjust", "1"},
+                                   96000,
+                                   1.0}));
+
+TEST_F(BrimsolRender, ABadSettingInTheFileIsNamedByTheFileAndTheSetting) {
+    m_folder.Write("t.csv", "Main Freq starts at harmonic N,0\n" + FormatToneTableCsv(ToneTable()));
+    RunResult result = Run({"t.csv", "-o", "out.wav"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "brimsol-render: t.csv: Main Freq starts at harmonic N: Please enter an "
+              "integer between 1 and 100.\n");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("out.wav")));
+    // An option that gives the value leaves the file's one unread.
+    result = Run({"t.csv", "-o", "out.wav", "--harmonic-n", "2", "--duration", "0.01"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+TEST_F(BrimsolRender, NamesResolveBesideTheTableWhereverItIsRunFrom) {
+    std::filesystem::create_directories(m_folder.File("tables/sounds"));
+    std::filesystem::create_directories(m_folder.File("elsewhere"));
+    std::filesystem::copy_file(BRIMSOL_EXAMPLES_DIR "/am.wav",
+                               m_folder.File("tables/sounds/am.wav"));
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "10000");
+    table.SetCellText(1, kColAmModulation, "sounds/am.wav");
+    m_folder.Write("tables/t.csv", FormatToneTableCsv(table));
+
+    // From the table's own folder, and from a third one.
+    const RunResult beside =
+        brimsol::Run({"t.csv", "-o", "../beside.wav", "--duration", "0.05"}, [this] {
+            RunOptions options;
+            options.folder = m_folder.File("tables");
+            return options;
+        }());
+    ASSERT_EQ(beside.exitCode, 0) << beside.err;
+    EXPECT_EQ(beside.err, "");
+    const RunResult away =
+        brimsol::Run({"../tables/t.csv", "-o", "away.wav", "--duration", "0.05"}, [this] {
+            RunOptions options;
+            options.folder = m_folder.File("elsewhere");
+            return options;
+        }());
+    ASSERT_EQ(away.exitCode, 0) << away.err;
+    EXPECT_EQ(away.err, "");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("elsewhere/away.wav")),
+              test::ReadWholeFile(m_folder.File("beside.wav")));
 }
 
 }  // namespace

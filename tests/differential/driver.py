@@ -636,8 +636,6 @@ def interface_checks(binary, workdir, checker):
         (ref.COL_MAIN_VOLUME, "1,5"), (ref.harmonic_column(4), "12abc"),
         (ref.harmonic_column(25), "32767.5"), (ref.phase_column(2), "6.2832"),
         (ref.phase_column(1), "+1"), (ref.phase_column(25), "7"),
-        (ref.COL_WAVE_FILE, "missing.wav"), (ref.COL_WAVE_FILE, "sine"),
-        (ref.COL_AM, "nofile.wav"), (ref.COL_FM, "blank2"),
     ]
     for n, (col, text) in enumerate(bad_cells):
         assert not ref.cell_accepted(col, text, d), (col, text)
@@ -656,6 +654,30 @@ def interface_checks(binary, workdir, checker):
             checker.fail("%s: an output file was written" % label)
         if ref.HEADERS[col] not in err or text.strip() not in err:
             checker.fail("%s: the message does not name the column and the text: %r"
+                         % (label, err))
+
+    # Names of missing files: the table still renders, with a warning naming each such cell.
+    missing_files = [
+        (ref.COL_WAVE_FILE, "missing.wav"), (ref.COL_WAVE_FILE, "sine"),
+        (ref.COL_AM, "nofile.wav"), (ref.COL_FM, "blank2"),
+    ]
+    for n, (col, text) in enumerate(missing_files):
+        assert not ref.cell_accepted(col, text, d), (col, text)
+        row = good_row()
+        row[col] = text
+        table = os.path.join(d, "missing%02d.csv" % n)
+        write_table(table, [good_row(), row])
+        out = os.path.join(d, "missing%02d.wav" % n)
+        proc = run_program(binary, d, [os.path.basename(table), "-o", os.path.basename(out),
+                                       "--quiet", "--duration", "0.001"])
+        err = proc.stderr.decode(errors="replace")
+        label = "missing file %r in column %r (%s)" % (text, ref.HEADERS[col], table)
+        if proc.returncode != 0:
+            checker.fail("%s: exit status %d, expected 0" % (label, proc.returncode))
+        if not os.path.exists(out):
+            checker.fail("%s: no output file was written" % label)
+        if "warning" not in err or ref.HEADERS[col] not in err or text not in err:
+            checker.fail("%s: the warning does not name the column and the text: %r"
                          % (label, err))
 
     # An existing output file is left alone when the table is bad.

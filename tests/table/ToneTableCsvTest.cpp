@@ -183,10 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.csv:2: row 1, column \"Main Volume\": \"32767\" is not accepted (expected "
                   "digits with at most one "
                   "point, from 0 to below 32767)"},
-        ErrorCase{"missing file", "Wave file name\nno-such-file.wav\n",
-                  "t.csv:2: row 1, column \"Wave file name\": \"no-such-file.wav\" is not accepted "
-                  "(expected "
-                  "\"blank\", \"sine.wav\" or the name of an existing file)"},
+        ErrorCase{"unknown setting", "Durration,2\nWave file name\n",
+                  "t.csv:1: \"Durration\" is neither a setting (Duration (in seconds), Main Freq "
+                  "starts at harmonic N, Volume Adjust, Play Wave File) nor the header record, "
+                  "which begins with \"Wave file name\""},
+        ErrorCase{"setting given twice", "Volume Adjust,2\nvolume adjust,3\nWave file name\n",
+                  "t.csv:2: the setting \"Volume Adjust\" is given twice"},
+        ErrorCase{"setting with two values", "Volume Adjust,2,3\nWave file name\n",
+                  "t.csv:1: the setting \"Volume Adjust\" has more than one value"},
+        ErrorCase{"play switch that is neither yes nor no",
+                  "Play Wave File,maybe\nWave file name\n",
+                  "t.csv:1: the setting \"Play Wave File\" is \"maybe\"; expected yes or no"},
+        ErrorCase{"settings without a header", "Volume Adjust,2\n",
+                  "t.csv:1: the file ends before the header record"},
         ErrorCase{"bad phase", HeaderLine() + "\nsine.wav" + std::string(53, ',') + "7\n",
                   "t.csv:2: row 1, column \"phase 25\": \"7\" is not accepted (expected digits "
                   "with at most one point, "

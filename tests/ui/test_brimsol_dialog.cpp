@@ -185,7 +185,7 @@ void TestBrimsolDialog::finishedEditsAreChecked_data() {
         {"sine.wav is accepted for AM", 2, "sine.wav", true},
         {"a missing file is rejected for AM", 2, m_dir.filePath("gone.wav"), false},
         {"blank is accepted for FM", 3, "blank", true},
-        {"an empty FM name is rejected once the cell held one", 3, "", false},
+        {"an empty FM name is accepted: no modulation", 3, "", true},
         {"Main Volume 0 is accepted", 1, "0", true},
         {"Main Volume 32766.9 is accepted", 1, "32766.9", true},
         {"Main Volume 32767 is rejected", 1, "32767", false},

@@ -128,9 +128,9 @@ void TestTableDocuments::aTableFileThatFailsTheChecksIsRefused_data() {
         << QStringList{"row 2", "Main Frequency"};
     QTest::newRow("a Main Volume at full scale") << header + "sine.wav,32767,,,440\n"
                                                  << QStringList{"row 1", "Main Volume"};
-    QTest::newRow("an AM file that does not exist")
-        << header + "blank,1,,,440\nblank,1,,,440\nsine.wav,1,missing-am.wav,,440\n"
-        << QStringList{"row 3", "AM modulation"};
+    QTest::newRow("a negative harmonic amplitude")
+        << header.trimmed() + ",harmonic 2\nblank,1,,,440\nblank,1,,,440,-3\n"
+        << QStringList{"row 2", "harmonic 2"};
 }
 
 void TestTableDocuments::aTableFileThatFailsTheChecksIsRefused() {
@@ -178,7 +178,7 @@ void TestTableDocuments::relativeWaveFileNamesResolveBesideTheTable() {
     QCOMPARE(QDir::current(), QDir(tableFolder.path()));
 
     // A refused table leaves the current folder alone.
-    WriteText(m_dir.filePath("elsewhere.csv"), "Wave file name\nshape.wav\n");
+    WriteText(m_dir.filePath("elsewhere.csv"), "Wave file name,Main Volume\nshape.wav,-1\n");
     QVERIFY(!dlg.OpenTableFile(m_dir.filePath("elsewhere.csv")));
     QCOMPARE(QDir::current(), QDir(tableFolder.path()));
     QVERIFY(QDir::setCurrent(m_dir.path()));

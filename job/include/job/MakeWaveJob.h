@@ -48,8 +48,11 @@ std::uint32_t SampleCountForDuration(double duration);
 
 /// Runs the job. The output is opened before rendering, so an unwritable path fails at once.
 /// On failure or cancellation an existing file at `outputPath` is left untouched and the
-/// temporary file is removed. Never throws.
+/// temporary file is removed. Relative wave file names resolve against `tableFolder` (the
+/// table file's own folder; empty for the current folder); warnings name the cells' texts.
+/// Never throws.
 MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& settings,
-                            const std::string& outputPath, const MakeWaveProgress& progress = {});
+                            const std::string& outputPath, const MakeWaveProgress& progress = {},
+                            const std::string& tableFolder = {});
 
 }  // namespace brimsol

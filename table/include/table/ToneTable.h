@@ -57,6 +57,16 @@ public:
     /// The check of a finished edit: true when `text` may stand in `column` (any voice
     /// row). File columns test existence relative to the current directory.
     static bool IsCellAcceptable(int column, const std::string& text);
+    /// The same check with relative file names resolved against `folder` (empty: the
+    /// current directory). An empty AM or FM cell (no modulation) passes.
+    static bool IsCellAcceptable(int column, const std::string& text, const std::string& folder);
+    /// True when `text` has the form its column takes, leaving aside whether a named file
+    /// exists: what a table file must hold to be opened.
+    static bool IsCellWellFormed(int column, const std::string& text);
+
+    /// What `column` takes, in one sentence, e.g. "Main Frequency takes a number from
+    /// 0.00001 to below 50000 (Hz)".
+    static std::string CellRule(int column);
 
     /// Equal row counts and equal text in every cell.
     bool operator==(const ToneTable& other) const;

@@ -1,0 +1,146 @@
+// The table file as a document: the settings records before the header, and wave file names
+// that travel with the table (resolved against its folder, rebased when it is saved
+// elsewhere, listed when their files are missing).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/TempFolder.h"
+#include "table/ToneTableCsv.h"
+#include "table/WaveFileNames.h"
+
+namespace brimsol {
+namespace {
+
+const std::string kHeader = "Wave file name,Main Volume,AM modulation,FM modulation\n";
+
+struct SettingsCase {
+    const char* name;
+    std::string text;
+    TableSettings settings;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TableSettingsRead : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(TableSettingsRead, TakesTheSettingsRecordsBeforeTheHeader) {
+    const SettingsCase& c = GetParam();
+    const CsvReadResult result = ParseToneTableCsv(c.text + kHeader + "sine.wav,1\n", "t.csv");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.settings, c.settings);
+    EXPECT_EQ(result.table.RowCount(), 2);
+    EXPECT_EQ(result.table.CellText(1, kColWaveFile), "sine.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableSettingsRead,
+    ::testing::Values(SettingsCase{"a table without settings takes none", "", {}},
+                      SettingsCase{"all four as the program writes them",
+                                   "Duration (in seconds),2.5\nMain Freq starts at harmonic N,3\n"
+                                   "Volume Adjust,-0.5\nPlay Wave File,no\n",
+                                   {"2.5", "3", "-0.5", false}},
+                      SettingsCase{"any order, some missing, another case and spaces",
+                                   "  play wave file , TRUE \nVOLUME ADJUST,  7\n",
+                                   {std::nullopt, std::nullopt, "7", true}},
+                      SettingsCase{"rows padded with empty cells as a spreadsheet saves them",
+                                   "Duration (in seconds),3,,,\nPlay Wave File,yes,,,\n,,,\n",
+                                   {"3", std::nullopt, std::nullopt, true}},
+                      SettingsCase{"a byte order mark, CRLF and quoted cells",
+                                   "\xEF\xBB\xBF\"Duration (in seconds)\",\"1.5\"\r\n",
+                                   {"1.5", std::nullopt, std::nullopt, std::nullopt}},
+                      SettingsCase{"an empty value leaves the default",
+                                   "Volume Adjust,\n",
+                                   {std::nullopt, std::nullopt, "", std::nullopt}}));
+
+TEST(TableSettingsWrite, TheWrittenSettingsAndTableReadBackExactly) {
+    test::TempFolder folder;
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    const TableSettings settings{"0.25", "2", "1.5", false};
+    const std::string path = folder.File("t.csv");
+    std::string error;
+    ASSERT_TRUE(WriteToneTableCsv(table, settings, path, error)) << error;
+    const std::string text = test::ReadWholeFile(path);
+    EXPECT_EQ(text.substr(0, text.find("Wave file name,")),
+              "Duration (in seconds),0.25\nMain Freq starts at harmonic N,2\nVolume Adjust,1.5\n"
+              "Play Wave File,no\n");
+    const CsvReadResult back = ReadToneTableCsv(path);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.settings, settings);
+    EXPECT_EQ(back.table, table);
+}
+
+TEST(TableNames, AMissingFileIsReadAndListedWithItsRowAndColumn) {
+    test::TempFolder folder;
+    folder.Write("here.wav", "x");
+    const std::string path = folder.Write(
+        "t.csv", kHeader + "here.wav,1,gone.wav,\nsine.wav,1,,here.wav\nblank,,blank,\n");
+    const CsvReadResult result = ReadToneTableCsv(path);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.missingFiles.size(), 1u);
+    EXPECT_EQ(result.missingFiles[0].row, 1);
+    EXPECT_EQ(result.missingFiles[0].column, kColAmModulation);
+    EXPECT_EQ(result.missingFiles[0].name, "gone.wav");
+    EXPECT_EQ(result.missingFiles[0].reason, "No such file or directory");
+    EXPECT_EQ(result.table.CellText(1, kColAmModulation), "gone.wav");
+}
+
+TEST(TableNames, RelativeNamesResolveAgainstTheTablesFolderWhateverTheCurrentOne) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.File("sounds"));
+    folder.Write("sounds/tone.wav", "x");
+    const std::string tableFolder = folder.Path().string();
+    EXPECT_TRUE(ToneTable::IsCellAcceptable(kColWaveFile, "sounds/tone.wav", tableFolder));
+    EXPECT_FALSE(ToneTable::IsCellAcceptable(kColWaveFile, "tone.wav", tableFolder));
+    EXPECT_TRUE(ToneTable::IsCellAcceptable(kColWaveFile, "tone.wav", folder.File("sounds")));
+    EXPECT_EQ(ResolveWaveFileName(kColAmModulation, "sounds/tone.wav", tableFolder),
+              folder.File("sounds/tone.wav"));
+    EXPECT_EQ(ResolveWaveFileName(kColAmModulation, "/abs/x.wav", tableFolder), "/abs/x.wav");
+    EXPECT_EQ(ResolveWaveFileName(kColWaveFile, "sine.wav", tableFolder), "sine.wav");
+    EXPECT_EQ(ResolveWaveFileName(kColFmModulation, "", tableFolder), "");
+    // "blank" also marks the unused rows at the end: it stays as written.
+    EXPECT_EQ(ResolveWaveFileName(kColWaveFile, "Blank", tableFolder), "Blank");
+    EXPECT_EQ(ResolveWaveFileName(kColWaveFile, "tone.wav", ""), "tone.wav");
+}
+
+struct RebaseCase {
+    const char* name;
+    int column;
+    std::string cell;
+    std::string oldFolder;
+    std::string newFolder;
+    std::string rebased;
+};
+
+void PrintTo(const RebaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TableNamesRebase : public ::testing::TestWithParam<RebaseCase> {};
+
+TEST_P(TableNamesRebase, ANameStillNamesTheSameFileFromTheNewFolder) {
+    const RebaseCase& c = GetParam();
+    EXPECT_EQ(RebaseWaveFileName(c.column, c.cell, c.oldFolder, c.newFolder), c.rebased);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableNamesRebase,
+    ::testing::Values(
+        RebaseCase{"same folder", kColWaveFile, "am.wav", "/a/b", "/a/b", "am.wav"},
+        RebaseCase{"into a sibling folder", kColAmModulation, "am.wav", "/a/b", "/a/c",
+                   "../b/am.wav"},
+        RebaseCase{"into the parent folder", kColFmModulation, "sub/fm.wav", "/a/b", "/a",
+                   "b/sub/fm.wav"},
+        RebaseCase{"into a folder below", kColWaveFile, "../x.wav", "/a/b", "/a/b/c",
+                   "../../x.wav"},
+        RebaseCase{"an absolute name stays", kColWaveFile, "/s/x.wav", "/a", "/b", "/s/x.wav"},
+        RebaseCase{"sine.wav stays", kColWaveFile, "Sine.wav", "/a", "/b", "Sine.wav"},
+        RebaseCase{"blank stays", kColAmModulation, "blank", "/a", "/b", "blank"},
+        RebaseCase{"an empty modulation stays", kColFmModulation, "", "/a", "/b", ""}));
+
+}  // namespace
+}  // namespace brimsol
