@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "RowVoices.h"
 #include "VoiceChunks.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
@@ -29,80 +30,6 @@ static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
               "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
-
-bool IsCancelled(const MakeWaveProgress& progress) {
-    return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
-}
-
-// Why a named source gave no samples.
-std::string NoSamplesReason(const WaveError& problem) {
-    if (problem.kind == WaveErrorKind::None) return "the file holds no samples";
-    std::string reason = problem.Describe();
-    return reason.empty() ? std::string("the file holds no samples") : reason;
-}
-
-// The settings' own check, with the messages of the dialog's fields.
-bool CheckSettings(const MakeWaveSettings& settings, std::string& message) {
-    if (!(settings.duration >= kMinDuration && settings.duration <= kMaxDuration)) {
-        message = NumberRangeMessage(kMinDuration, kMaxDuration);
-        return false;
-    }
-    if (settings.harmonicN < kMinHarmonicN || settings.harmonicN > kMaxHarmonicN) {
-        message = IntegerRangeMessage(kMinHarmonicN, kMaxHarmonicN);
-        return false;
-    }
-    if (!std::isfinite(settings.volumeAdjust)) {
-        message = kMsgEnterNumber;
-        return false;
-    }
-    return true;
-}
-
-// The three sources of one row, kept by the run's cache, and the shape's peak.
-struct RowSources {
-    const SampleSource* shape = &kAbsentSource;
-    const SampleSource* amplitudeModulation = &kAbsentSource;
-    const SampleSource* frequencyModulation = &kAbsentSource;
-    std::uint16_t shapePeak = 0;
-    static const SampleSource kAbsentSource;
-};
-
-const SampleSource RowSources::kAbsentSource{};
-
-// The columns of a row that name sources: the shape only when it is not sine partials.
-std::vector<int> SourceColumns(const ToneTable& table, int row) {
-    std::vector<int> columns;
-    if (!IsSineShapeName(table.CellText(row, kColWaveFile))) columns.push_back(kColWaveFile);
-    columns.push_back(kColAmModulation);
-    columns.push_back(kColFmModulation);
-    return columns;
-}
-
-// The last row up to `last` that names each source, so that a source's buffer is freed as
-// soon as no later row needs it.
-std::unordered_map<std::string, int> LastRowNaming(const ToneTable& table, int last) {
-    std::unordered_map<std::string, int> lastRow;
-    for (int row = 1; row <= last; ++row) {
-        for (int column : SourceColumns(table, row)) {
-            const std::string& name = table.CellText(row, column);
-            if (!name.empty()) lastRow[name] = row;
-        }
-    }
-    return lastRow;
-}
-
-const SampleSource* LoadNamedSource(const ToneTable& table, int row, int column,
-                                    SampleSourceCache& cache, const MakeWaveProgress& progress,
-                                    std::vector<SourceWarning>& warnings) {
-    const std::string& name = table.CellText(row, column);
-    if (name.empty()) return &RowSources::kAbsentSource;  // absent: nothing is opened
-    WaveError problem;
-    const SampleSource& source = cache.Load(name, &problem, progress.cancel);
-    if (source.IsPresent() && source.sampleCount == 0 && problem.kind != WaveErrorKind::Cancelled) {
-        warnings.push_back(SourceWarning{row, column, name, NoSamplesReason(problem)});
-    }
-    return &source;
-}
 
 // Renders one voice into `mix` in chunks on the shared pool of render threads. Each thread
 // positions its own VoiceRenderer at the start of the chunk it takes with Seek, and renders
@@ -199,56 +126,6 @@ private:
     SafeFileReplacement m_replacement;
     CRiffWaveFile m_wave;
 };
-
-// Loads the named sources of `row` through the run's cache. False when a cancel came while
-// they were read.
-bool LoadRowSources(const ToneTable& table, int row, const MakeWaveProgress& progress,
-                    SampleSourceCache& cache, RowSources& sources,
-                    std::vector<SourceWarning>& warnings) {
-    for (int column : SourceColumns(table, row)) {
-        const SampleSource* source = LoadNamedSource(table, row, column, cache, progress, warnings);
-        if (IsCancelled(progress)) return false;
-        if (column == kColWaveFile) {
-            sources.shape = source;
-            sources.shapePeak = PeakMagnitude(*source);
-        } else if (column == kColAmModulation) {
-            sources.amplitudeModulation = source;
-        } else {
-            sources.frequencyModulation = source;
-        }
-    }
-    return true;
-}
-
-// Frees the sources that no row after `row` names.
-void ReleaseRowSources(const ToneTable& table, int row,
-                       const std::unordered_map<std::string, int>& lastRow,
-                       SampleSourceCache& cache) {
-    for (int column : SourceColumns(table, row)) {
-        const std::string& name = table.CellText(row, column);
-        const auto found = lastRow.find(name);
-        if (found != lastRow.end() && found->second == row) cache.Release(name);
-    }
-}
-
-// The voice of `row` over `sources`; the arrays are filled here and must outlive the voice.
-VoiceParams RowVoice(const ToneTable& table, int row, const MakeWaveSettings& settings,
-                     const RowSources& sources, std::vector<double>& frequencies,
-                     std::vector<double>& amplitudes, std::vector<double>& phases) {
-    FillRowParameters(table, row, settings.harmonicN, frequencies.data(), amplitudes.data(),
-                      phases.data());
-    VoiceParams voice;
-    voice.harmonicCount = kHarmonicCount;
-    voice.frequencies = frequencies.data();
-    voice.amplitudes = amplitudes.data();
-    voice.phases = phases.data();
-    voice.shape = sources.shape;
-    voice.shapePeak = sources.shapePeak;
-    voice.amplitudeModulation = sources.amplitudeModulation;
-    voice.frequencyModulation = sources.frequencyModulation;
-    voice.volumeAdjust = settings.volumeAdjust;
-    return voice;
-}
 
 MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
                    const std::string& outputPath, const MakeWaveProgress& progress) {

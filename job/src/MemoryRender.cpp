@@ -9,10 +9,10 @@
 #include <memory>
 #include <new>
 
-#include "job/DialogFields.h"
+#include "RowVoices.h"
 #include "job/RowParameters.h"
 #include "render/VoiceRenderer.h"
-#include "sources/SampleSources.h"
+#include "sources/SampleSourceCache.h"
 
 namespace brimsol {
 
@@ -20,11 +20,9 @@ namespace {
 
 constexpr std::uint32_t kBlockSamples = kSampleRate / 100;  // 10 ms: the first sound is quick
 
-// One used row as a voice, with everything it points at.
-struct RowVoice {
-    SampleSource shape;
-    SampleSource amplitudeModulation;
-    SampleSource frequencyModulation;
+// One used row as a voice, with the parameter arrays it points at; its sources stay in the
+// run's cache.
+struct LiveVoice {
     std::vector<double> frequencies = std::vector<double>(kHarmonicCount);
     std::vector<double> amplitudes = std::vector<double>(kHarmonicCount);
     std::vector<double> phases = std::vector<double>(kHarmonicCount);
@@ -32,39 +30,11 @@ struct RowVoice {
     std::unique_ptr<VoiceRenderer> renderer;
 };
 
-void LoadNamed(const ToneTable& table, int row, int column, SampleSource& source,
-               std::vector<SourceWarning>& warnings) {
-    const std::string& name = table.CellText(row, column);
-    WaveError problem;
-    source = LoadSampleSource(name, &problem);
-    if (source.IsPresent() && source.sampleCount == 0) {
-        std::string reason =
-            problem.kind == WaveErrorKind::None ? std::string() : problem.Describe();
-        if (reason.empty()) reason = "the file holds no samples";
-        warnings.push_back(SourceWarning{row, column, name, reason});
-    }
-}
-
-bool IsCancelled(const MakeWaveProgress& progress) {
-    return progress.cancel != nullptr && progress.cancel->load(std::memory_order_relaxed);
-}
-
 MemoryRenderResult Run(const ToneTable& table, const MakeWaveSettings& settings,
                        std::int16_t* samples, std::uint32_t count,
                        std::atomic<std::uint32_t>* ready, const MakeWaveProgress& progress) {
     MemoryRenderResult result;
-    if (!(settings.duration >= kMinDuration && settings.duration <= kMaxDuration)) {
-        result.message = NumberRangeMessage(kMinDuration, kMaxDuration);
-        return result;
-    }
-    if (settings.harmonicN < kMinHarmonicN || settings.harmonicN > kMaxHarmonicN) {
-        result.message = IntegerRangeMessage(kMinHarmonicN, kMaxHarmonicN);
-        return result;
-    }
-    if (!std::isfinite(settings.volumeAdjust)) {
-        result.message = kMsgEnterNumber;
-        return result;
-    }
+    if (!CheckSettings(settings, result.message)) return result;
     // The view spans the whole sound so that modulation is stretched over all of it; only
     // [0, count) is ever rendered, and the renderer touches no sample outside what it is asked
     // to render.
@@ -73,25 +43,18 @@ MemoryRenderResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     MixBuffer mix{samples, full};
 
     const int last = FindLastUsedRow(table);
-    std::vector<std::unique_ptr<RowVoice>> voices;
+    // Every voice renders to the end, so the sources are kept until then.
+    SampleSourceCache cache;
+    std::vector<std::unique_ptr<LiveVoice>> voices;
     for (int row = 1; row <= last; ++row) {
-        auto v = std::make_unique<RowVoice>();
-        if (!IsSineShapeName(table.CellText(row, kColWaveFile))) {
-            LoadNamed(table, row, kColWaveFile, v->shape, result.warnings);
+        RowSources sources;
+        if (!LoadRowSources(table, row, progress, cache, sources, result.warnings)) {
+            result.status = MakeWaveResult::Status::Cancelled;
+            return result;
         }
-        LoadNamed(table, row, kColAmModulation, v->amplitudeModulation, result.warnings);
-        LoadNamed(table, row, kColFmModulation, v->frequencyModulation, result.warnings);
-        FillRowParameters(table, row, settings.harmonicN, v->frequencies.data(),
-                          v->amplitudes.data(), v->phases.data());
-        v->voice.harmonicCount = kHarmonicCount;
-        v->voice.frequencies = v->frequencies.data();
-        v->voice.amplitudes = v->amplitudes.data();
-        v->voice.phases = v->phases.data();
-        v->voice.shape = &v->shape;
-        v->voice.shapePeak = PeakMagnitude(v->shape);
-        v->voice.amplitudeModulation = &v->amplitudeModulation;
-        v->voice.frequencyModulation = &v->frequencyModulation;
-        v->voice.volumeAdjust = settings.volumeAdjust;
+        auto v = std::make_unique<LiveVoice>();
+        v->voice =
+            RowVoice(table, row, settings, sources, v->frequencies, v->amplitudes, v->phases);
         v->renderer = std::make_unique<VoiceRenderer>(mix, v->voice);
         voices.push_back(std::move(v));
     }
