@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchVoice.h"
 #include "render/RenderVoice.h"
 #include "render/SineKernels.h"
 #include "render/VoiceRenderer.h"
@@ -20,46 +21,12 @@ namespace {
 constexpr std::uint32_t kSeconds = 10;
 constexpr std::uint32_t kSamples = kSeconds * 96000;
 
-SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t magnitude) {
-    SampleSource source;
-    source.samples = std::make_unique<std::int16_t[]>(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        source.samples[i] = static_cast<std::int16_t>((i * step) % (2 * magnitude + 1) - magnitude);
-    }
-    source.sampleCount = count;
-    return source;
-}
+using bench::BenchVoice;
 
-// A voice of 25 harmonics of 220 Hz with falling amplitudes, and optional sources.
-struct BenchVoice {
-    enum class Kind { Sine, Shaped, AmFm };
-    explicit BenchVoice(Kind kind) {
-        for (int k = 0; k < kHarmonicCount; ++k) {
-            frequencies.push_back(220.0 * (k + 1));
-            amplitudes.push_back(8000.0 / (k + 1));
-            phases.push_back(0.1 * k);
-        }
-        params.harmonicCount = kHarmonicCount;
-        params.frequencies = frequencies.data();
-        params.amplitudes = amplitudes.data();
-        params.phases = phases.data();
-        params.volumeAdjust = 0.7;
-        if (kind == Kind::Shaped) {
-            shape = Source(441, 149, 30000);
-            params.shape = &shape;
-            params.shapePeak = 30000;
-        }
-        if (kind == Kind::AmFm) {
-            am = Source(44100, 7, 16000);  // a second of slow sawtooth at 44.1 kHz
-            fm = Source(44100, 3, 2000);
-            params.amplitudeModulation = &am;
-            params.frequencyModulation = &fm;
-        }
-    }
-    std::vector<double> frequencies, amplitudes, phases;
-    SampleSource shape, am, fm;
-    VoiceParams params;
-};
+// 25 harmonics of 220 Hz from 8000 down, a 441-sample shape.
+constexpr double kBase = 220.0;
+constexpr double kLoudest = 8000.0;
+constexpr std::int32_t kShapeSamples = 441;
 
 void Report(benchmark::State& state) {
     state.counters["ns_per_partial_sample"] = benchmark::Counter(
@@ -68,7 +35,7 @@ void Report(benchmark::State& state) {
 }
 
 void BM_RenderVoice(benchmark::State& state, BenchVoice::Kind kind) {
-    const BenchVoice voice(kind);
+    const BenchVoice voice(kind, kBase, kBase, kLoudest, kShapeSamples);
     std::vector<std::int16_t> samples(kSamples);
     for (auto _ : state) {
         std::fill(samples.begin(), samples.end(), 0);
@@ -80,7 +47,7 @@ void BM_RenderVoice(benchmark::State& state, BenchVoice::Kind kind) {
 }
 
 void BM_VoiceRenderer(benchmark::State& state, BenchVoice::Kind kind, SineKernel kernel) {
-    const BenchVoice voice(kind);
+    const BenchVoice voice(kind, kBase, kBase, kLoudest, kShapeSamples);
     std::vector<std::int16_t> samples(kSamples);
     for (auto _ : state) {
         std::fill(samples.begin(), samples.end(), 0);
@@ -94,7 +61,7 @@ void BM_VoiceRenderer(benchmark::State& state, BenchVoice::Kind kind, SineKernel
 
 // The voice split in two halves, the second one started with Seek on its own thread.
 void BM_VoiceRendererTwoThreads(benchmark::State& state, BenchVoice::Kind kind) {
-    const BenchVoice voice(kind);
+    const BenchVoice voice(kind, kBase, kBase, kLoudest, kShapeSamples);
     std::vector<std::int16_t> samples(kSamples);
     for (auto _ : state) {
         std::fill(samples.begin(), samples.end(), 0);

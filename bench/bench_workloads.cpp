@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchVoice.h"
 #include "RenderScheduler.h"
 #include "VoiceChunks.h"
 #include "render/RenderVoice.h"
@@ -37,46 +38,12 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t magnitude) {
-    SampleSource source;
-    source.samples = std::make_unique<std::int16_t[]>(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        source.samples[i] = static_cast<std::int16_t>((i * step) % (2 * magnitude + 1) - magnitude);
-    }
-    source.sampleCount = count;
-    return source;
-}
+using bench::BenchVoice;
 
-// 25 harmonics of `base` Hz with falling amplitudes, and optional sources.
-struct BenchVoice {
-    enum class Kind { Sine, Shaped, AmFm };
-    BenchVoice(Kind kind, double base, double step) {
-        for (int k = 0; k < kHarmonicCount; ++k) {
-            frequencies.push_back(base + step * k);
-            amplitudes.push_back(4000.0 / (k + 1));
-            phases.push_back(0.1 * k);
-        }
-        params.harmonicCount = kHarmonicCount;
-        params.frequencies = frequencies.data();
-        params.amplitudes = amplitudes.data();
-        params.phases = phases.data();
-        params.volumeAdjust = 0.7;
-        if (kind == Kind::Shaped) {
-            shape = Source(1000, 149, 30000);
-            params.shape = &shape;
-            params.shapePeak = 30000;
-        }
-        if (kind == Kind::AmFm) {
-            am = Source(44100, 7, 16000);
-            fm = Source(44100, 3, 2000);
-            params.amplitudeModulation = &am;
-            params.frequencyModulation = &fm;
-        }
-    }
-    std::vector<double> frequencies, amplitudes, phases;
-    SampleSource shape, am, fm;
-    VoiceParams params;
-};
+// 25 partials from `base` Hz `step` apart, from 4000 down; a 1000-sample shape.
+std::unique_ptr<BenchVoice> Voice(BenchVoice::Kind kind, double base, double step) {
+    return std::make_unique<BenchVoice>(kind, base, step, 4000.0, 1000);
+}
 
 struct Workload {
     std::string name;
@@ -88,17 +55,17 @@ std::vector<Workload> Workloads(bool quick) {
     const double length = quick ? 6.0 : 60.0;
     std::vector<Workload> out;
     Workload sine{"2 sine voices x 25 partials", length, {}};
-    sine.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 220.0, 220.0));
-    sine.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 330.0, 330.0));
+    sine.voices.push_back(Voice(BenchVoice::Kind::Sine, 220.0, 220.0));
+    sine.voices.push_back(Voice(BenchVoice::Kind::Sine, 330.0, 330.0));
     out.push_back(std::move(sine));
     Workload shaped{"1 shaped voice (1000-sample shape)", length, {}};
-    shaped.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Shaped, 220.0, 220.0));
+    shaped.voices.push_back(Voice(BenchVoice::Kind::Shaped, 220.0, 220.0));
     out.push_back(std::move(shaped));
     Workload amfm{"1 voice with AM and FM", length, {}};
-    amfm.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::AmFm, 220.0, 220.0));
+    amfm.voices.push_back(Voice(BenchVoice::Kind::AmFm, 220.0, 220.0));
     out.push_back(std::move(amfm));
     Workload high{"1 voice of partials 100-196 kHz", length / 6.0, {}};
-    high.voices.push_back(std::make_unique<BenchVoice>(BenchVoice::Kind::Sine, 100000.0, 4000.0));
+    high.voices.push_back(Voice(BenchVoice::Kind::Sine, 100000.0, 4000.0));
     out.push_back(std::move(high));
     return out;
 }

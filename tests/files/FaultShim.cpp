@@ -24,6 +24,12 @@ bool ShouldFail(const char* name) {
     return true;
 }
 
+// Sets errno to `error` and gives the -1 of a failed call.
+int Failure(int error) {
+    errno = error;
+    return -1;
+}
+
 template <class Function>
 Function Real(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -49,112 +55,50 @@ long DisarmFault() {
 
 }  // namespace brimsol::test
 
+using brimsol::test::Failure;
 using brimsol::test::Real;
 using brimsol::test::ShouldFail;
 
+// An open of the C library's: the mode is read only when the flags say one was passed; the
+// call fails with EIO when its turn comes.
+#define BRIMSOL_FAULT_OPEN(name, params, args)                            \
+    int name params {                                                     \
+        mode_t mode = 0;                                                  \
+        if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) { \
+            va_list list;                                                 \
+            va_start(list, flags);                                        \
+            mode = static_cast<mode_t>(va_arg(list, int));                \
+            va_end(list);                                                 \
+        }                                                                 \
+        static const auto real = Real<int(*) params>(#name);              \
+        return ShouldFail(#name) ? Failure(EIO) : real args;              \
+    }
+
+// Any other call of the C library's that reports failure as -1: fails with `error` when its
+// turn comes.
+#define BRIMSOL_FAULT_CALL(result, name, error, params, args)   \
+    result name params {                                        \
+        static const auto real = Real<result(*) params>(#name); \
+        return ShouldFail(#name) ? Failure(error) : real args;  \
+    }
+
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if (ShouldFail("open")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if (ShouldFail("open64")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
-}
-
-int openat(int folder, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if (ShouldFail("openat")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(int, const char*, int, ...)>("openat");
-    return real(folder, path, flags, mode);
-}
-
-ssize_t write(int fd, const void* data, size_t size) {
-    if (ShouldFail("write")) {
-        errno = ENOSPC;
-        return -1;
-    }
-    static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    return real(fd, data, size);
-}
-
-off_t lseek(int fd, off_t offset, int origin) {
-    if (ShouldFail("lseek")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<off_t (*)(int, off_t, int)>("lseek");
-    return real(fd, offset, origin);
-}
-
-int fsync(int fd) {
-    if (ShouldFail("fsync")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(int)>("fsync");
-    return real(fd);
-}
-
-int rename(const char* from, const char* to) {
-    if (ShouldFail("rename")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
-}
-
-int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-    if (ShouldFail("renameat")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
-    return real(fromFolder, from, toFolder, to);
-}
-
-int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-    if (ShouldFail("linkat")) {
-        errno = EIO;
-        return -1;
-    }
-    static const auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
-    return real(fromFolder, from, toFolder, to, flags);
-}
+BRIMSOL_FAULT_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
+BRIMSOL_FAULT_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
+BRIMSOL_FAULT_OPEN(openat, (int folder, const char* path, int flags, ...),
+                   (folder, path, flags, mode))
+BRIMSOL_FAULT_CALL(ssize_t, write, ENOSPC, (int fd, const void* data, size_t size),
+                   (fd, data, size))
+BRIMSOL_FAULT_CALL(off_t, lseek, EIO, (int fd, off_t offset, int origin), (fd, offset, origin))
+BRIMSOL_FAULT_CALL(int, fsync, EIO, (int fd), (fd))
+BRIMSOL_FAULT_CALL(int, rename, EIO, (const char* from, const char* to), (from, to))
+BRIMSOL_FAULT_CALL(int, renameat, EIO,
+                   (int fromFolder, const char* from, int toFolder, const char* to),
+                   (fromFolder, from, toFolder, to))
+BRIMSOL_FAULT_CALL(int, linkat, EIO,
+                   (int fromFolder, const char* from, int toFolder, const char* to, int flags),
+                   (fromFolder, from, toFolder, to, flags))
 
 int close(int fd) {
     static const auto real = Real<int (*)(int)>("close");

@@ -13,6 +13,7 @@
 
 #include "FaultShim.h"
 #include "job/MakeWaveJob.h"
+#include "support/FolderNames.h"
 #include "support/TempFolder.h"
 #include "table/ToneTableCsv.h"
 
@@ -21,11 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
+using test::FolderNames;
 
 int OpenDescriptors() {
     int count = 0;
@@ -83,7 +80,7 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
         } else {
             fs::remove(path);
         }
-        const std::set<std::string> before = Names(folder.Path());
+        const std::set<std::string> before = FolderNames(folder.Path());
         const int descriptors = OpenDescriptors();
         std::string message;
         test::ArmFault(n);
@@ -99,7 +96,7 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
             EXPECT_EQ(test::ReadWholeFile(path), written);
             std::set<std::string> after = before;
             after.insert("out.file");
-            EXPECT_EQ(Names(folder.Path()), after);
+            EXPECT_EQ(FolderNames(folder.Path()), after);
             continue;
         }
         ++failures;
@@ -107,7 +104,7 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
         const std::string prefix = "Cannot write file " + path + ": ";
         EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
         EXPECT_GT(message.size(), prefix.size()) << "no reason given";
-        EXPECT_EQ(Names(folder.Path()), before);
+        EXPECT_EQ(FolderNames(folder.Path()), before);
         if (c.existing) {
             EXPECT_EQ(test::ReadWholeFile(path), old);
         }

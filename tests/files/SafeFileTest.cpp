@@ -17,6 +17,7 @@
 
 #include "files/SafeFile.h"
 #include "job/MakeWaveJob.h"
+#include "support/FolderNames.h"
 #include "support/TempFolder.h"
 #include "table/ToneTableCsv.h"
 
@@ -25,11 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
+using test::FolderNames;
 
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(022);
@@ -102,21 +99,21 @@ TEST_P(SafeFileKinds, AFileWithOtherHardLinksIsRefusedUnlessAllowedAndTheLinksSt
     const std::string path = m_folder.Write("linked.csv", "old");
     const std::string other = m_folder.File("other-name.csv");
     ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
-    const std::set<std::string> before = Names(m_folder.Path());
+    const std::set<std::string> before = FolderNames(m_folder.Path());
 
     std::string error;
     EXPECT_FALSE(Replace(path, "new", Options(), error));
     EXPECT_EQ(error, "the file has 1 other hard link, which replacing it would separate from it");
     EXPECT_EQ(test::ReadWholeFile(path), "old");
     EXPECT_EQ(StatOf(path).st_nlink, 2u);
-    EXPECT_EQ(Names(m_folder.Path()), before);
+    EXPECT_EQ(FolderNames(m_folder.Path()), before);
 
     SafeFileOptions allowed = Options();
     allowed.replaceLinkedFile = true;
     ASSERT_TRUE(Replace(path, "new", allowed, error)) << error;
     EXPECT_EQ(test::ReadWholeFile(path), "new");
     EXPECT_EQ(test::ReadWholeFile(other), "old");
-    EXPECT_EQ(Names(m_folder.Path()), before);
+    EXPECT_EQ(FolderNames(m_folder.Path()), before);
 }
 
 TEST_P(SafeFileKinds, NothingIsLeftInTheFolderWhenTheReplacementIsDropped) {
@@ -127,7 +124,7 @@ TEST_P(SafeFileKinds, NothingIsLeftInTheFolderWhenTheReplacementIsDropped) {
         ASSERT_TRUE(replacement.Create(error)) << error;
         ASSERT_TRUE(replacement.Write("partial", 7, error)) << error;
     }
-    EXPECT_EQ(Names(m_folder.Path()), std::set<std::string>{"keep.csv"});
+    EXPECT_EQ(FolderNames(m_folder.Path()), std::set<std::string>{"keep.csv"});
     EXPECT_EQ(test::ReadWholeFile(path), "old");
 }
 
@@ -251,7 +248,7 @@ TEST(SafeFile, AKilledRenderLeavesNothingInTheFolder) {
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"keep.wav"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
     EXPECT_EQ(test::ReadWholeFile(path), "old");
 }
 
