@@ -14,18 +14,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "CAboutDlg.h"
 #include "CBrimsolApp.h"
 #include "RenderRunner.h"
 #include "SoundPanel.h"
 #include "ToneTableModel.h"
+#include "ToneTableView.h"
 #include "job/DialogFields.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
@@ -46,7 +54,17 @@ constexpr int kFieldWidth = 76;    // pixels, the three edit boxes
 constexpr int kStartWidth = 1120;  // pixels, the window when it first shows
 constexpr int kStartHeight = 640;  // the table above, the waveform and spectrum below
 constexpr char kOutputDeviceKey[] = "audio/outputDevice";
-constexpr int kHeaderPadding = 8;  // pixels around the two header lines
+constexpr char kRecentFilesKey[] = "document/recentFiles";
+constexpr char kGeometryKey[] = "window/geometry";
+constexpr int kMaxRecentFiles = 8;
+constexpr int kHeaderPadding = 8;    // pixels around the two header lines
+constexpr int kMinimumHeight = 560;  // the table, the sound panel and two rows of controls
+
+// The start-up fields: 1 s, N = 1, volume adjustment 1, Play Wave File checked.
+constexpr double kDefaultDuration = 1.0;
+constexpr std::int32_t kDefaultHarmonicN = 1;
+constexpr double kDefaultVolumeAdjust = 1.0;
+constexpr bool kDefaultPlayWaveFile = true;
 
 QString Caption() {
     return QStringLiteral("Brimsol");
@@ -60,11 +78,14 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+QString FromLocal(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 }  // namespace
 
 CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
     InitResources();
-    setWindowTitle(Caption());
     setObjectName("brimsolDialog");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -72,14 +93,15 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QDialog(parent) {
 
     BuildControls();
 
-    m_duration = 1.0;
-    m_harmonicN = 1;
-    m_playWaveFile = true;
-    m_volumeAdjust = 1.0;
+    m_duration = kDefaultDuration;
+    m_harmonicN = kDefaultHarmonicN;
+    m_playWaveFile = kDefaultPlayWaveFile;
+    m_volumeAdjust = kDefaultVolumeAdjust;
     ShowFieldValues();
     OnSoundEdit();
+    UpdateTitle();
 
-    resize(kStartWidth, kStartHeight);
+    RestoreWindowSize();
     m_grid->setFocus();
 }
 
@@ -100,11 +122,12 @@ void CBrimsolDlg::BuildControls() {
     BuildGrid();
     BuildStatusLine();
     BuildSoundPanel();
-    QHBoxLayout* fieldRow = BuildFieldRow();
+    QBoxLayout* fieldRow = BuildFieldRow();
+    BuildActions();
+    BuildMenuBar();
     BuildLayout(fieldRow);
     SetTabOrder();
     ConnectButtons();
-    BuildActions();
 
     m_runner = new RenderRunner(this);
     connect(m_runner, &RenderRunner::finished, this, &CBrimsolDlg::OnJobFinished);
@@ -112,12 +135,10 @@ void CBrimsolDlg::BuildControls() {
 
 void CBrimsolDlg::BuildGrid() {
     m_model = new ToneTableModel(this);
-    m_grid = new QTableView(this);
+    m_grid = new ToneTableView(this);
     m_grid->setObjectName("grid");
     m_grid->setModel(m_model);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     // "harmonic 25" is wider than its 65-pixel column: headers wrap onto two lines.
     QHeaderView* header = m_grid->horizontalHeader();
     header->setHighlightSections(false);
@@ -132,7 +153,14 @@ void CBrimsolDlg::BuildGrid() {
             [this](const QModelIndex& current) {
                 if (current.isValid()) m_model->OnCurrentRowChanged(current.row());
             });
-    connect(m_model, &ToneTableModel::CellEdited, this, [this] { m_modified = true; });
+    connect(m_model, &ToneTableModel::CellEdited, this, [this] { SetModified(true); });
+    // A refused edit keeps the old text without a box; the status line says what the column
+    // takes.
+    connect(m_model, &ToneTableModel::EditRejected, this, [this](int row, int column) {
+        m_status->setText(tr("Row %1 kept its text. %2.")
+                              .arg(row)
+                              .arg(QString::fromStdString(brimsol::ToneTable::CellRule(column))));
+    });
 }
 
 void CBrimsolDlg::BuildStatusLine() {
@@ -143,23 +171,28 @@ void CBrimsolDlg::BuildStatusLine() {
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
-QHBoxLayout* CBrimsolDlg::BuildFieldRow() {
-    m_makeWaveFile = new QPushButton(tr("Make Wave File"), this);
+QBoxLayout* CBrimsolDlg::BuildFieldRow() {
+    m_fieldGroup = new QWidget(this);
+    m_buttonGroup = new QWidget(this);
+    m_makeWaveFile = new QPushButton(tr("&Make Wave File"), m_buttonGroup);
     m_makeWaveFile->setObjectName("makeWaveFile");
-    auto* durationLabel = new QLabel(tr("Duration (in seconds): "), this);
-    m_durationEdit = new QLineEdit(this);
+    auto* durationLabel = new QLabel(tr("&Duration (in seconds): "), m_fieldGroup);
+    m_durationEdit = new QLineEdit(m_fieldGroup);
     m_durationEdit->setObjectName("duration");
-    auto* harmonicLabel = new QLabel(tr("Main Freq starts at harmonic N:"), this);
-    m_harmonicNEdit = new QLineEdit(this);
+    m_durationEdit->setToolTip(tr("From 0.001 to 1000 seconds"));
+    auto* harmonicLabel = new QLabel(tr("Main Freq starts at harmonic &N:"), m_fieldGroup);
+    m_harmonicNEdit = new QLineEdit(m_fieldGroup);
     m_harmonicNEdit->setObjectName("harmonicN");
-    m_playCheck = new QCheckBox(tr("Play Wave File"), this);
+    m_harmonicNEdit->setToolTip(tr("A whole number from 1 to 100"));
+    m_playCheck = new QCheckBox(tr("&Play Wave File"), m_fieldGroup);
     m_playCheck->setObjectName("playWaveFile");
-    auto* volumeLabel = new QLabel(tr("Volume Adjust: "), this);
-    m_volumeEdit = new QLineEdit(this);
+    auto* volumeLabel = new QLabel(tr("&Volume Adjust: "), m_fieldGroup);
+    m_volumeEdit = new QLineEdit(m_fieldGroup);
     m_volumeEdit->setObjectName("volumeAdjust");
-    m_openTable = new QPushButton(tr("Open Table..."), this);
+    m_volumeEdit->setToolTip(tr("Any number; every voice's volume is multiplied by it"));
+    m_openTable = new QPushButton(tr("&Open Table..."), m_buttonGroup);
     m_openTable->setObjectName("openTable");
-    m_saveTable = new QPushButton(tr("Save Table..."), this);
+    m_saveTable = new QPushButton(tr("&Save Table"), m_buttonGroup);
     m_saveTable->setObjectName("saveTable");
 
     durationLabel->setBuddy(m_durationEdit);
@@ -173,7 +206,8 @@ QHBoxLayout* CBrimsolDlg::BuildFieldRow() {
         button->setDefault(false);
     }
 
-    auto* fields = new QHBoxLayout;
+    auto* fields = new QHBoxLayout(m_fieldGroup);
+    fields->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(durationLabel);
     fields->addWidget(m_durationEdit);
     fields->addSpacing(12);
@@ -184,15 +218,25 @@ QHBoxLayout* CBrimsolDlg::BuildFieldRow() {
     fields->addWidget(m_volumeEdit);
     fields->addSpacing(12);
     fields->addWidget(m_playCheck);
-    fields->addWidget(m_makeWaveFile);
     fields->addStretch(1);
-    fields->addWidget(m_openTable);
-    fields->addWidget(m_saveTable);
-    return fields;
+    auto* buttons = new QHBoxLayout(m_buttonGroup);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(m_makeWaveFile);
+    buttons->addStretch(1);
+    buttons->addWidget(m_openTable);
+    buttons->addWidget(m_saveTable);
+    // Side by side where they fit, else the buttons below the fields (resizeEvent).
+    m_controlRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_controlRow->addWidget(m_fieldGroup);
+    m_controlRow->addWidget(m_buttonGroup, 1);
+    return m_controlRow;
 }
 
-void CBrimsolDlg::BuildLayout(QHBoxLayout* fieldRow) {
+void CBrimsolDlg::BuildLayout(QBoxLayout* fieldRow) {
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_menuBar);
+    // The window may be narrower than one row of controls: the rows then stack.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setObjectName("tableAndSound");
     split->addWidget(m_grid);
@@ -205,43 +249,161 @@ void CBrimsolDlg::BuildLayout(QHBoxLayout* fieldRow) {
     statusRow->addWidget(m_playback);
     layout->addLayout(statusRow);
     layout->addLayout(fieldRow);
+
+    const int stackedWidth =
+        std::max(m_fieldGroup->sizeHint().width(), m_buttonGroup->sizeHint().width()) +
+        layout->contentsMargins().left() + layout->contentsMargins().right();
+    setMinimumSize(std::max(stackedWidth, m_sound->minimumSizeHint().width()), kMinimumHeight);
+}
+
+void CBrimsolDlg::resizeEvent(QResizeEvent* event) {
+    const QMargins margins = layout()->contentsMargins();
+    const int oneRow = m_fieldGroup->sizeHint().width() + m_controlRow->spacing() +
+                       m_buttonGroup->sizeHint().width() + margins.left() + margins.right();
+    m_controlRow->setDirection(event->size().width() >= oneRow ? QBoxLayout::LeftToRight
+                                                               : QBoxLayout::TopToBottom);
+    QDialog::resizeEvent(event);
 }
 
 void CBrimsolDlg::SetTabOrder() {
-    setTabOrder(m_grid, m_makeWaveFile);
-    setTabOrder(m_makeWaveFile, m_durationEdit);
+    // The order on the screen: the grid, then the fields left to right, then the buttons.
+    setTabOrder(m_grid, m_durationEdit);
     setTabOrder(m_durationEdit, m_harmonicNEdit);
-    setTabOrder(m_harmonicNEdit, m_playCheck);
-    setTabOrder(m_playCheck, m_volumeEdit);
-    setTabOrder(m_volumeEdit, m_openTable);
+    setTabOrder(m_harmonicNEdit, m_volumeEdit);
+    setTabOrder(m_volumeEdit, m_playCheck);
+    setTabOrder(m_playCheck, m_makeWaveFile);
+    setTabOrder(m_makeWaveFile, m_openTable);
     setTabOrder(m_openTable, m_saveTable);
 }
 
 void CBrimsolDlg::ConnectButtons() {
     connect(m_makeWaveFile, &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
     connect(m_openTable, &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
-    connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSaveTable);
-    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
+    connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSave);
+    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit}) {
         connect(field, &QLineEdit::editingFinished, this, &CBrimsolDlg::OnSoundEdit);
+        // The settings are part of the table file: a typed change is an unsaved change.
+        connect(field, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+    }
+    connect(m_playCheck, &QCheckBox::clicked, this, [this] { SetModified(true); });
 }
 
 void CBrimsolDlg::BuildActions() {
-    auto* open = new QAction(tr("&Open Table..."), this);
-    open->setObjectName("openTableAction");
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(open, &QAction::triggered, this, &CBrimsolDlg::OnOpenTable);
-    auto* save = new QAction(tr("&Save Table..."), this);
-    save->setObjectName("saveTableAction");
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, &CBrimsolDlg::OnSaveTable);
+    const auto make = [this](const QString& text, const char* name, const QKeySequence& keys) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    m_newAction = make(tr("&New"), "newAction", QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_newAction, &QAction::triggered, this, &CBrimsolDlg::OnNew);
+    m_openAction = make(tr("&Open..."), "openTableAction", QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_openAction, &QAction::triggered, this, &CBrimsolDlg::OnOpenTable);
+    m_saveAction = make(tr("&Save"), "saveTableAction", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_saveAction, &QAction::triggered, this, &CBrimsolDlg::OnSave);
+    m_saveAsAction = make(tr("Save &As..."), "saveTableAsAction",
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_saveAsAction, &QAction::triggered, this, &CBrimsolDlg::OnSaveAs);
+    m_makeWaveAction =
+        make(tr("&Make Wave File..."), "makeWaveFileAction", QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(m_makeWaveAction, &QAction::triggered, this, &CBrimsolDlg::OnMakeWaveFile);
+    m_quitAction = make(tr("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, &CBrimsolDlg::reject);
+    m_aboutAction = make(tr("&About Brimsol..."), "aboutAction", QKeySequence(Qt::Key_F1));
+    m_aboutAction->setMenuRole(QAction::AboutRole);
+    connect(m_aboutAction, &QAction::triggered, this, &CBrimsolDlg::OnAbout);
+
+    // The context menu: the commonest commands, then the sound's (BuildSoundPanel).
     auto* separator = new QAction(this);
     separator->setSeparator(true);
-    auto* about = new QAction(tr("&About Brimsol..."), this);
-    about->setObjectName("aboutAction");
-    about->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(about, &QAction::triggered, this, &CBrimsolDlg::OnAbout);
-    addActions({open, save, separator, about});
+    addActions({m_openAction, m_saveAction, separator, m_aboutAction});
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CBrimsolDlg::BuildMenuBar() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName("menuBar");
+
+    QMenu* file = m_menuBar->addMenu(tr("&File"));
+    file->setObjectName("fileMenu");
+    file->addAction(m_newAction);
+    file->addAction(m_openAction);
+    m_recentMenu = file->addMenu(tr("Open &Recent"));
+    m_recentMenu->setObjectName("recentMenu");
+    file->addSeparator();
+    file->addAction(m_saveAction);
+    file->addAction(m_saveAsAction);
+    file->addSeparator();
+    file->addAction(m_makeWaveAction);
+    file->addSeparator();
+    file->addAction(m_quitAction);
+    UpdateRecentMenu();
+
+    // The Edit menu goes here, between File and Help.
+
+    QMenu* help = m_menuBar->addMenu(tr("&Help"));
+    help->setObjectName("helpMenu");
+    help->addAction(m_aboutAction);
+}
+
+void CBrimsolDlg::UpdateRecentMenu() {
+    m_recentMenu->clear();
+    const QStringList recent = QSettings().value(kRecentFilesKey).toStringList();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString& path = recent.at(i);
+        // "&1 chord.csv  (/home/me/tones)": a digit to choose it by, then the name.
+        QAction* action = m_recentMenu->addAction(
+            tr("&%1 %2  (%3)")
+                .arg(i + 1)
+                .arg(QFileInfo(path).fileName().replace('&', QStringLiteral("&&")),
+                     Native(QFileInfo(path).absolutePath()).replace('&', QStringLiteral("&&"))));
+        action->setData(path);
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (m_running || !MaybeSave()) return;
+            LoadTableFile(path);
+        });
+    }
+    if (!recent.isEmpty()) m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(tr("&Clear List"));
+    clear->setEnabled(!recent.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        QSettings().remove(kRecentFilesKey);
+        UpdateRecentMenu();
+    });
+}
+
+void CBrimsolDlg::AddRecentFile(const QString& path) {
+    QSettings settings;
+    QStringList recent = settings.value(kRecentFilesKey).toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kMaxRecentFiles) recent.removeLast();
+    settings.setValue(kRecentFilesKey, recent);
+    UpdateRecentMenu();
+}
+
+void CBrimsolDlg::RestoreWindowSize() {
+    const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) return;
+    QSize size(kStartWidth, kStartHeight);
+    if (const QScreen* screen = this->screen()) {
+        // Room for the frame of the window manager on a small screen.
+        const QSize room = screen->availableGeometry().size() * 95 / 100;
+        size = size.boundedTo(room).expandedTo(minimumSize());
+    }
+    resize(size);
+}
+
+void CBrimsolDlg::SetModified(bool modified) {
+    m_modified = modified;
+    setWindowModified(modified);
+}
+
+void CBrimsolDlg::UpdateTitle() {
+    const QString name = m_tablePath.isEmpty() ? tr("Untitled") : QFileInfo(m_tablePath).fileName();
+    setWindowTitle(tr("%1[*] \u2013 %2").arg(name, Caption()));
+    setWindowModified(m_modified);
 }
 
 void CBrimsolDlg::ShowFieldValues() {
@@ -300,7 +462,7 @@ void CBrimsolDlg::OnMakeWaveFile() {
     m_sound->Controller()->Stop();  // a new render ends the preview and the playback before it
     SetRunning(true);
     m_runner->StartMakeWaveFile(m_model->Table(), settings, LocalPath(path), Caption(),
-                                tr("Writing %1 ...").arg(Native(path)));
+                                tr("Writing %1 ...").arg(Native(path)), LocalPath(TableFolder()));
 }
 
 void CBrimsolDlg::OnJobFinished(const brimsol::MakeWaveResult& result) {
@@ -361,57 +523,168 @@ void CBrimsolDlg::SetRunning(bool running) {
     m_model->SetLocked(running);
     for (QPushButton* button : {m_makeWaveFile, m_openTable, m_saveTable})
         button->setEnabled(!running);
+    for (QAction* action :
+         {m_newAction, m_openAction, m_saveAction, m_saveAsAction, m_makeWaveAction})
+        action->setEnabled(!running);
+    m_recentMenu->setEnabled(!running);
     for (QAction* action : actions())
-        if (action->objectName() != "aboutAction") action->setEnabled(!running);
+        if (action != m_aboutAction && !action->isSeparator()) action->setEnabled(!running);
+}
+
+QString CBrimsolDlg::TableFolder() const {
+    return m_tablePath.isEmpty() ? QDir::currentPath() : QFileInfo(m_tablePath).absolutePath();
 }
 
 bool CBrimsolDlg::OpenTableFile(const QString& path) {
-    // Wave file names in a table are relative to the current folder, which becomes the
-    // table's own folder: a table opens with the files beside it, wherever it was started.
+    if (m_running || !MaybeSave()) return false;
+    return LoadTableFile(path);
+}
+
+bool CBrimsolDlg::LoadTableFile(const QString& path) {
     const QFileInfo file(path);
-    const QString previousFolder = QDir::currentPath();
-    QDir::setCurrent(file.absolutePath());
     brimsol::CsvReadResult read = brimsol::ReadToneTableCsv(LocalPath(file.absoluteFilePath()));
     if (!read.ok) {
-        QDir::setCurrent(previousFolder);
         ShowWarning(tr("The table was not opened.\n%1").arg(QString::fromStdString(read.error)));
-        return false;
-    }
-    if (m_modified && !AskDiscardChanges()) {
-        QDir::setCurrent(previousFolder);
         return false;
     }
     // A table of the header row alone gets one "blank" row, so that the grid has a cell
     // to select and grow from; a trailing "blank" row renders nothing.
     if (read.table.RowCount() == 1) read.table.OnSelectionChanged(0);
+    m_tablePath = file.absoluteFilePath();
+    m_model->SetFolder(LocalPath(file.absolutePath()));
     m_model->SetTable(read.table);
-    m_modified = false;
-    m_status->setText(tr("Opened %1.").arg(Native(file.absoluteFilePath())));
+    ShowSettings(read.settings);
+    SetModified(false);
+    UpdateTitle();
+    AddRecentFile(m_tablePath);
+    m_status->setText(tr("Opened %1.").arg(Native(m_tablePath)));
+    MarkMissingFiles(read.missingFiles);
+    OnSoundEdit();
     return true;
 }
 
+void CBrimsolDlg::MarkMissingFiles(const std::vector<brimsol::MissingWaveFile>& missing) {
+    if (missing.empty()) return;
+    QStringList listed;
+    for (const brimsol::MissingWaveFile& cell : missing) {
+        const QString reason = tr("%1 cannot be opened: %2")
+                                   .arg(Native(FromLocal(brimsol::ResolveWaveFileName(
+                                            cell.column, cell.name, m_model->Folder()))),
+                                        QString::fromStdString(cell.reason));
+        m_model->MarkMissingFile(cell.row, cell.column, reason);
+        listed << tr("row %1, \"%2\": \"%3\"")
+                      .arg(cell.row)
+                      .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(cell.column)),
+                           FromLocal(cell.name));
+    }
+    m_status->setText(m_status->text() + "\n" +
+                      tr("Missing files (these voices render without their samples): %1")
+                          .arg(listed.join(QStringLiteral("; "))));
+}
+
+bool CBrimsolDlg::SettingsFromFields(brimsol::TableSettings& settings) {
+    if (!ReadFields()) return false;
+    settings.duration = brimsol::FormatFieldNumber(m_duration);
+    settings.harmonicN = std::to_string(m_harmonicN);
+    settings.volumeAdjust = brimsol::FormatFieldNumber(m_volumeAdjust);
+    settings.playWaveFile = m_playWaveFile;
+    return true;
+}
+
+void CBrimsolDlg::ShowSettings(const brimsol::TableSettings& settings) {
+    m_durationEdit->setText(QString::fromStdString(
+        settings.duration.value_or(brimsol::FormatFieldNumber(kDefaultDuration))));
+    m_harmonicNEdit->setText(
+        QString::fromStdString(settings.harmonicN.value_or(std::to_string(kDefaultHarmonicN))));
+    m_volumeEdit->setText(QString::fromStdString(
+        settings.volumeAdjust.value_or(brimsol::FormatFieldNumber(kDefaultVolumeAdjust))));
+    m_playCheck->setChecked(settings.playWaveFile.value_or(kDefaultPlayWaveFile));
+    // The values stand as read once they pass; a bad one is named when the fields are read.
+    m_playWaveFile = m_playCheck->isChecked();
+    brimsol::MakeWaveSettings values;
+    if (FieldsQuietly(values)) {
+        m_duration = values.duration;
+        m_harmonicN = values.harmonicN;
+        m_volumeAdjust = values.volumeAdjust;
+    }
+}
+
 bool CBrimsolDlg::SaveTableFile(const QString& path) {
+    brimsol::TableSettings settings;
+    if (!SettingsFromFields(settings)) return false;
+    const QFileInfo file(path);
+    const QString newFolder = file.absolutePath();
+    // Relative names keep naming the same files from the new folder.
+    const brimsol::ToneTable table = brimsol::RebaseWaveFileNames(
+        m_model->Table(), LocalPath(QDir(TableFolder()).absolutePath()), LocalPath(newFolder));
     std::string error;
-    if (!brimsol::WriteToneTableCsv(m_model->Table(), LocalPath(path), error)) {
+    if (!brimsol::WriteToneTableCsv(table, settings, LocalPath(file.absoluteFilePath()), error)) {
         ShowWarning(
             tr("Cannot save the table %1:\n%2").arg(Native(path), QString::fromStdString(error)));
         return false;
     }
-    m_modified = false;
-    m_status->setText(tr("Saved the table to %1.").arg(Native(path)));
+    const bool moved = m_tablePath.isEmpty() || QFileInfo(m_tablePath).absolutePath() != newFolder;
+    m_tablePath = file.absoluteFilePath();
+    if (moved) {
+        m_model->SetFolder(LocalPath(newFolder));
+        if (!(table == m_model->Table())) {
+            const QModelIndex current = m_grid->currentIndex();
+            m_model->SetTable(table);
+            m_grid->setCurrentIndex(current);
+        }
+    }
+    ShowFieldValues();
+    SetModified(false);
+    UpdateTitle();
+    AddRecentFile(m_tablePath);
+    m_status->setText(tr("Saved the table to %1.").arg(Native(m_tablePath)));
+    if (moved) MarkMissingFiles(brimsol::FindMissingWaveFiles(table, m_model->Folder()));
     return true;
 }
 
-void CBrimsolDlg::OnOpenTable() {
-    if (m_running) return;
-    const QString path = ChooseTableToOpen();
-    if (!path.isEmpty()) OpenTableFile(path);
+void CBrimsolDlg::OnNew() {
+    if (m_running || !MaybeSave()) return;
+    m_tablePath.clear();
+    m_model->SetFolder({});
+    m_model->SetTable(brimsol::ToneTable());
+    ShowSettings({});
+    SetModified(false);
+    UpdateTitle();
+    m_status->setText(tr("A new table."));
+    OnSoundEdit();
+    m_grid->setFocus();
 }
 
-void CBrimsolDlg::OnSaveTable() {
-    if (m_running) return;
+void CBrimsolDlg::OnOpenTable() {
+    if (m_running || !MaybeSave()) return;
+    const QString path = ChooseTableToOpen();
+    if (!path.isEmpty()) LoadTableFile(path);
+}
+
+bool CBrimsolDlg::OnSave() {
+    if (m_running) return false;
+    if (m_tablePath.isEmpty()) return OnSaveAs();
+    return SaveTableFile(m_tablePath);
+}
+
+bool CBrimsolDlg::OnSaveAs() {
+    if (m_running) return false;
     const QString path = ChooseTableToSave();
-    if (!path.isEmpty()) SaveTableFile(path);
+    if (path.isEmpty()) return false;
+    return SaveTableFile(path);
+}
+
+bool CBrimsolDlg::MaybeSave() {
+    if (!IsModified()) return true;
+    switch (AskSaveChanges()) {
+        case SaveChoice::Save:
+            return OnSave();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            return false;
+    }
+    return false;
 }
 
 void CBrimsolDlg::OnAbout() {
@@ -428,9 +701,18 @@ void CBrimsolDlg::reject() {
         m_closeAfterRun = true;
         return;
     }
-    if (m_modified && !AskDiscardChanges()) return;
+    if (!MaybeSave()) return;
     m_sound->Controller()->Stop();
+    QSettings().setValue(kGeometryKey, saveGeometry());
     QDialog::reject();
+}
+
+void CBrimsolDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();  // a dialog would close; this window keeps its document open
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CBrimsolDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -457,7 +739,7 @@ QString CBrimsolDlg::ChooseOutputPath() {
 }
 
 QString CBrimsolDlg::ChooseTableToOpen() {
-    return QFileDialog::getOpenFileName(this, tr("Open Table"), QString(),
+    return QFileDialog::getOpenFileName(this, tr("Open Table"), TableFolder(),
                                         tr("Tone tables (*.csv);;All files (*)"));
 }
 
@@ -467,6 +749,8 @@ QString CBrimsolDlg::ChooseTableToSave() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setNameFilter(tr("Tone tables (*.csv)"));
+    dialog.setDirectory(TableFolder());
+    if (!m_tablePath.isEmpty()) dialog.selectFile(QFileInfo(m_tablePath).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -475,12 +759,22 @@ void CBrimsolDlg::ShowWarning(const QString& text) {
     QMessageBox::warning(this, Caption(), text);
 }
 
-bool CBrimsolDlg::AskDiscardChanges() {
-    return QMessageBox::question(this, Caption(),
-                                 tr("The table has changes that were not saved.\n"
-                                    "Discard them?"),
-                                 QMessageBox::Discard | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Discard;
+CBrimsolDlg::SaveChoice CBrimsolDlg::AskSaveChanges() {
+    const QString name = m_tablePath.isEmpty() ? tr("Untitled") : QFileInfo(m_tablePath).fileName();
+    QMessageBox box(QMessageBox::Warning, Caption(),
+                    tr("Save the changes to \"%1\" before closing it?").arg(name),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Your changes are lost if you do not save them."));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
 }
 
 bool CBrimsolDlg::StartPlayback(const QString& path, QString& error) {
@@ -495,7 +789,7 @@ void CBrimsolDlg::BuildSoundPanel() {
     m_playback->setObjectName("playbackStatus");
     m_sound->SetTableSource([this](brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings) {
         if (!ReadFields()) return false;
-        table = m_model->Table();
+        table = brimsol::ResolveWaveFileNames(m_model->Table(), LocalPath(TableFolder()));
         settings.duration = m_duration;
         settings.harmonicN = m_harmonicN;
         settings.volumeAdjust = m_volumeAdjust;

@@ -1,21 +1,29 @@
-// CBrimsolDlg: the main dialog. The tone table above; below it a status line and one row of
-// fields (duration, harmonic number N, volume adjustment), the "Play Wave File" check box and
-// the buttons. "Make Wave File" renders on a worker thread behind a modal progress dialog.
-// Everything that would open a dialog of its own or play sound goes through a virtual
-// function, so that a test can answer it.
+// CBrimsolDlg: the main dialog, a document window over one table file. A menu bar on top; the
+// tone table; below it a status line and the fields (duration, harmonic number N, volume
+// adjustment), the "Play Wave File" check box and the buttons, which stack in two rows on a
+// narrow window. The table file holds the voices and the fields' settings; the title names it
+// and marks unsaved changes. "Make Wave File" renders on a worker thread behind a modal
+// progress dialog. Everything that would open a dialog of its own or play sound goes through
+// a virtual function, so that a test can answer it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "job/MakeWaveJob.h"
+#include "table/TableSettings.h"
+#include "table/WaveFileNames.h"
 
+class QAction;
+class QBoxLayout;
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTableView;
 class RenderRunner;
@@ -40,26 +48,41 @@ public:
     /// The transport, the forecast, the waveform and the spectrum below the table.
     SoundPanel* Sound() const { return m_sound; }
     QTableView* Grid() const { return m_grid; }
-    /// True while the table holds edits that were not saved.
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    /// True while the table or the fields hold changes that were not saved.
     bool IsModified() const { return m_modified; }
+    /// The one place that records unsaved changes; it also marks the title.
+    void SetModified(bool modified);
+    /// The absolute path of the table file, or empty for a table not saved yet ("Untitled").
+    const QString& TablePath() const { return m_tablePath; }
     /// True from the start of a rendering run until its result has been handled.
     bool IsRunning() const { return m_running; }
 
-    /// Replaces the table with the file at `path` and makes its folder the current folder,
-    /// against which the table's relative wave file names resolve. A refused file leaves the
-    /// table and the current folder as they were and shows why. True on success.
+    /// Asks about unsaved changes first; then replaces the table and the fields with the file
+    /// at `path`, whose folder the relative wave file names resolve against. Cells naming
+    /// missing files are marked and listed. A refused file leaves everything as it was and
+    /// shows why. True on success.
     bool OpenTableFile(const QString& path);
-    /// Writes the table to `path`; true on success, else shows why.
+    /// Writes the table and the fields' settings to `path`, the table's file from then on.
+    /// Relative wave file names are rewritten to name the same files from the new folder.
+    /// A field that does not pass its check is shown and nothing is written. True on success.
     bool SaveTableFile(const QString& path);
+
+    /// What the user answers when changes would be lost.
+    enum class SaveChoice { Save, Discard, Cancel };
 
 public slots:
     void OnMakeWaveFile();
+    /// The start-up table and fields, as an untitled document.
+    void OnNew();
     void OnOpenTable();
-    void OnSaveTable();
+    /// Saves in place once the table has a file, else as Save As. True when saved.
+    bool OnSave();
+    bool OnSaveAs();
     void OnAbout();
     /// Enter in a field or on the grid never closes the program.
     void accept() override;
-    /// Escape and the close box: asks first when the table has unsaved edits.
+    /// The close box, Quit and the end of a session: asks first about unsaved changes.
     void reject() override;
 
 signals:
@@ -76,24 +99,49 @@ protected:
     virtual QString ChooseTableToSave();
     /// A warning box captioned "Brimsol".
     virtual void ShowWarning(const QString& text);
-    /// True when the user agrees to lose the unsaved edits.
-    virtual bool AskDiscardChanges();
+    /// Save, Discard or Cancel, when the table or the fields have unsaved changes.
+    virtual SaveChoice AskSaveChanges();
     /// Starts playing `path` asynchronously; false and `error` when it cannot be played.
     virtual bool StartPlayback(const QString& path, QString& error);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Escape never closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Stacks the fields and the buttons when one row does not fit.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
     void BuildGrid();
     void BuildStatusLine();
-    /// The fields and buttons in one row, labels joined to their fields.
-    QHBoxLayout* BuildFieldRow();
-    void BuildLayout(QHBoxLayout* fieldRow);
+    /// The fields and the buttons, labels joined to their fields, in one row or two.
+    QBoxLayout* BuildFieldRow();
+    void BuildLayout(QBoxLayout* fieldRow);
     void SetTabOrder();
     void ConnectButtons();
-    /// The context menu's commands, whose shortcuts work anywhere in the window.
+    /// The commands of the menu bar and the context menu; their shortcuts work anywhere in
+    /// the window.
     void BuildActions();
+    /// File and Help; an Edit menu goes between them.
+    void BuildMenuBar();
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& path);
+    /// The window's size from the last session, or one that fits the screen.
+    void RestoreWindowSize();
+    void UpdateTitle();
+    /// False when the user cancelled or the save failed; true when nothing is lost by going on.
+    bool MaybeSave();
+    /// Replaces table and fields with the file's, without asking. True on success.
+    bool LoadTableFile(const QString& path);
+    /// The folder that the table's relative wave file names resolve against.
+    QString TableFolder() const;
+    /// The fields' texts as the table file's settings; false (and the field shown) when one
+    /// does not pass its check.
+    bool SettingsFromFields(brimsol::TableSettings& settings);
+    /// The given settings in the fields, the defaults for the others.
+    void ShowSettings(const brimsol::TableSettings& settings);
+    /// Marks and lists the cells whose files do not exist beside the table.
+    void MarkMissingFiles(const std::vector<brimsol::MissingWaveFile>& missing);
     void ShowFieldValues();
     /// Reads and checks the fields in order: duration, N, check box, volume. Stops at the
     /// first failing field: shows its message, selects its text and returns false.
@@ -116,6 +164,18 @@ private:
 
     ToneTableModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_makeWaveAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QWidget* m_fieldGroup = nullptr;
+    QWidget* m_buttonGroup = nullptr;
+    QBoxLayout* m_controlRow = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_makeWaveFile = nullptr;
     QLineEdit* m_durationEdit = nullptr;
@@ -125,6 +185,7 @@ private:
     QPushButton* m_openTable = nullptr;
     QPushButton* m_saveTable = nullptr;
 
+    QString m_tablePath;
     bool m_modified = false;
     bool m_running = false;
     bool m_closeAfterRun = false;

@@ -69,10 +69,10 @@ bool RenderRunner::Start(Job job, const QString& caption, const QString& label) 
 bool RenderRunner::StartMakeWaveFile(const brimsol::ToneTable& table,
                                      const brimsol::MakeWaveSettings& settings,
                                      const std::string& outputPath, const QString& caption,
-                                     const QString& label) {
+                                     const QString& label, const std::string& tableFolder) {
     return Start(
-        [table, settings, outputPath](const brimsol::MakeWaveProgress& progress) {
-            return brimsol::MakeWaveFile(table, settings, outputPath, progress);
+        [table, settings, outputPath, tableFolder](const brimsol::MakeWaveProgress& progress) {
+            return brimsol::MakeWaveFile(table, settings, outputPath, progress, tableFolder);
         },
         caption, label);
 }

@@ -38,10 +38,12 @@ public:
     /// Starts `job`, showing `label` in the progress dialog (captioned `caption`). False, and
     /// nothing started, while another run is going.
     bool Start(Job job, const QString& caption, const QString& label);
-    /// Starts the Make Wave File job over a copy of `table`.
+    /// Starts the Make Wave File job over a copy of `table`, whose relative wave file names
+    /// resolve against `tableFolder` (empty: the current folder).
     bool StartMakeWaveFile(const brimsol::ToneTable& table,
                            const brimsol::MakeWaveSettings& settings, const std::string& outputPath,
-                           const QString& caption, const QString& label);
+                           const QString& caption, const QString& label,
+                           const std::string& tableFolder = {});
 
     /// True from Start until just before `finished` is emitted.
     bool IsRunning() const { return m_worker != nullptr; }

@@ -12,11 +12,12 @@ public:
     QString outputPath;  // answer of the save-file dialog; empty = Cancel
     QString tableToOpen;
     QString tableToSave;
-    bool discardAnswer = false;
+    SaveChoice saveChoice = SaveChoice::Cancel;  // answer of the unsaved-changes question
     bool playbackWorks = true;
 
     int outputPathAsked = 0;
-    int discardAsked = 0;
+    int saveAsked = 0;
+    int tableToSaveAsked = 0;
     QStringList warnings;
     QStringList played;
 
@@ -26,11 +27,14 @@ protected:
         return outputPath;
     }
     QString ChooseTableToOpen() override { return tableToOpen; }
-    QString ChooseTableToSave() override { return tableToSave; }
+    QString ChooseTableToSave() override {
+        ++tableToSaveAsked;
+        return tableToSave;
+    }
     void ShowWarning(const QString& text) override { warnings << text; }
-    bool AskDiscardChanges() override {
-        ++discardAsked;
-        return discardAnswer;
+    SaveChoice AskSaveChanges() override {
+        ++saveAsked;
+        return saveChoice;
     }
     bool StartPlayback(const QString& path, QString& error) override {
         played << path;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +30,11 @@ QModelIndex ViewIndex(const CBrimsolDlg& dlg, int tableRow, int column) {
     return dlg.Model()->index(tableRow - 1, column);
 }
 
+// A caption without its mnemonic mark: "&Duration" is "Duration".
+QString Plain(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
 template <typename T>
 T* Child(const QWidget& parent, const char* name) {
     T* child = parent.findChild<T*>(QString::fromLatin1(name));
@@ -41,8 +48,13 @@ class TestBrimsolDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    // Recent files and the window's size go to a scratch settings file.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
     void startUpStateIsTheDefaultTableAndFields();
-    void tabGoesFromTheGridToTheButtonThenTheFieldsInTheirOrder();
+    void tabGoesFromTheGridThroughTheFieldsAndButtonsInScreenOrder();
     void fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow();
     void finishedEditsAreChecked_data();
     void finishedEditsAreChecked();
@@ -56,6 +68,8 @@ private slots:
     void f1AndTheContextMenuOpenTheAboutBox();
     void closingAsksBeforeUnsavedEditsAreLost_data();
     void closingAsksBeforeUnsavedEditsAreLost();
+    void escapeNeverClosesTheWindow_data();
+    void escapeNeverClosesTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -65,7 +79,8 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     TestableDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Brimsol"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Untitled[*] \u2013 Brimsol"));
+    QVERIFY(!dlg.isWindowModified());
     QVERIFY(!dlg.windowIcon().isNull());
 
     ToneTableModel* model = dlg.Model();
@@ -99,10 +114,12 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     QCOMPARE(Child<QLineEdit>(dlg, "harmonicN")->text(), QStringLiteral("1"));
     QCOMPARE(Child<QLineEdit>(dlg, "volumeAdjust")->text(), QStringLiteral("1"));
     QVERIFY(Child<QCheckBox>(dlg, "playWaveFile")->isChecked());
-    QCOMPARE(Child<QCheckBox>(dlg, "playWaveFile")->text(), QStringLiteral("Play Wave File"));
-    QCOMPARE(Child<QPushButton>(dlg, "makeWaveFile")->text(), QStringLiteral("Make Wave File"));
+    QCOMPARE(Plain(Child<QCheckBox>(dlg, "playWaveFile")->text()),
+             QStringLiteral("Play Wave File"));
+    QCOMPARE(Plain(Child<QPushButton>(dlg, "makeWaveFile")->text()),
+             QStringLiteral("Make Wave File"));
     QStringList labels;
-    for (QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+    for (QLabel* label : dlg.findChildren<QLabel*>()) labels << Plain(label->text());
     for (const char* text :
          {"Duration (in seconds): ", "Main Freq starts at harmonic N:", "Volume Adjust: "})
         QVERIFY2(labels.contains(QString::fromLatin1(text)), text);
@@ -115,7 +132,7 @@ void TestBrimsolDialog::startUpStateIsTheDefaultTableAndFields() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
 }
 
-void TestBrimsolDialog::tabGoesFromTheGridToTheButtonThenTheFieldsInTheirOrder() {
+void TestBrimsolDialog::tabGoesFromTheGridThroughTheFieldsAndButtonsInScreenOrder() {
     TestableDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -127,12 +144,13 @@ void TestBrimsolDialog::tabGoesFromTheGridToTheButtonThenTheFieldsInTheirOrder()
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != dlg.Grid());
-    QCOMPARE(order, (QStringList{"grid", "makeWaveFile", "duration", "harmonicN", "playWaveFile",
-                                 "volumeAdjust", "openTable", "saveTable"}));
+    QCOMPARE(order, (QStringList{"grid", "duration", "harmonicN", "volumeAdjust", "playWaveFile",
+                                 "makeWaveFile", "openTable", "saveTable"}));
 }
 
 void TestBrimsolDialog::fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow() {
     TestableDlg dlg;
+    dlg.resize(1400, 700);  // room for one row
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QList<QWidget*> row;
@@ -141,12 +159,13 @@ void TestBrimsolDialog::fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow() {
     for (const char* name :
          {"duration", "harmonicN", "volumeAdjust", "playWaveFile", "makeWaveFile"})
         row << Child<QWidget>(dlg, name);
-    std::sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    const auto x = [&dlg](QWidget* w) { return w->mapTo(&dlg, QPoint(0, 0)).x(); };
+    std::sort(row.begin(), row.end(), [&x](QWidget* a, QWidget* b) { return x(a) < x(b); });
     QStringList byX;
     for (QWidget* w : row) {
         const auto* label = qobject_cast<QLabel*>(w);
-        byX << (label ? label->text() : w->objectName());
-        QVERIFY(w->geometry().top() > dlg.Grid()->geometry().bottom());
+        byX << (label ? Plain(label->text()) : w->objectName());
+        QVERIFY(w->mapTo(&dlg, QPoint(0, 0)).y() > dlg.Grid()->geometry().bottom());
     }
     QCOMPARE(byX, (QStringList{"Duration (in seconds): ", "duration",
                                "Main Freq starts at harmonic N:", "harmonicN",
@@ -451,8 +470,8 @@ void TestBrimsolDialog::f1AndTheContextMenuOpenTheAboutBox() {
     for (QAction* action : dlg.actions())
         if (!action->isSeparator()) entries << action->text();
     QVERIFY(entries.contains("&About Brimsol..."));
-    QVERIFY(entries.contains("&Open Table..."));
-    QVERIFY(entries.contains("&Save Table..."));
+    QVERIFY(entries.contains("&Open..."));
+    QVERIFY(entries.contains("&Save"));
 
     QString title;
     QStringList texts;
@@ -479,45 +498,103 @@ void TestBrimsolDialog::f1AndTheContextMenuOpenTheAboutBox() {
 }
 
 void TestBrimsolDialog::closingAsksBeforeUnsavedEditsAreLost_data() {
-    QTest::addColumn<bool>("edited");
-    QTest::addColumn<bool>("discard");
-    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<QString>("edit");  // "", "cell", "field" or "check box"
+    QTest::addColumn<int>("answer");    // CBrimsolDlg::SaveChoice
+    QTest::addColumn<bool>("byQuit");
     QTest::addColumn<int>("asked");
     QTest::addColumn<bool>("closed");
-    for (bool byEscape : {false, true}) {
-        const char* how = byEscape ? "Escape" : "the close box";
-        QTest::newRow(
-            qPrintable(QStringLiteral("%1 closes an unedited table without asking").arg(how)))
-            << false << false << byEscape << 0 << true;
-        QTest::newRow(qPrintable(
-            QStringLiteral("%1 keeps the window when the user keeps the edits").arg(how)))
-            << true << false << byEscape << 1 << false;
-        QTest::newRow(
-            qPrintable(QStringLiteral("%1 closes when the user discards the edits").arg(how)))
-            << true << true << byEscape << 1 << true;
+    QTest::addColumn<bool>("saved");
+    const int save = int(CBrimsolDlg::SaveChoice::Save);
+    const int discard = int(CBrimsolDlg::SaveChoice::Discard);
+    const int cancel = int(CBrimsolDlg::SaveChoice::Cancel);
+    for (bool byQuit : {false, true}) {
+        const char* how = byQuit ? "Ctrl+Q" : "the close box";
+        const auto row = [how](const char* what) {
+            return qPrintable(QStringLiteral("%1 %2").arg(how, what));
+        };
+        QTest::newRow(row("closes an unedited table without asking"))
+            << "" << cancel << byQuit << 0 << true << false;
+        QTest::newRow(row("keeps the window when the user cancels"))
+            << "cell" << cancel << byQuit << 1 << false << false;
+        QTest::newRow(row("closes when the user discards the edits"))
+            << "cell" << discard << byQuit << 1 << true << false;
+        QTest::newRow(row("saves and closes when the user saves"))
+            << "cell" << save << byQuit << 1 << true << true;
+        QTest::newRow(row("asks about a typed duration"))
+            << "field" << cancel << byQuit << 1 << false << false;
+        QTest::newRow(row("asks about the Play Wave File check box"))
+            << "check box" << cancel << byQuit << 1 << false << false;
     }
 }
 
 void TestBrimsolDialog::closingAsksBeforeUnsavedEditsAreLost() {
-    QFETCH(bool, edited);
-    QFETCH(bool, discard);
-    QFETCH(bool, byEscape);
+    QFETCH(QString, edit);
+    QFETCH(int, answer);
+    QFETCH(bool, byQuit);
     QFETCH(int, asked);
     QFETCH(bool, closed);
+    QFETCH(bool, saved);
     TestableDlg dlg;
-    dlg.discardAnswer = discard;
+    dlg.saveChoice = CBrimsolDlg::SaveChoice(answer);
+    dlg.tableToSave = m_dir.filePath("closing.csv");
+    QFile::remove(dlg.tableToSave);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    if (edit == "cell")
+        QVERIFY(dlg.Model()->setData(ViewIndex(dlg, 1, 4), QStringLiteral("440"), Qt::EditRole));
+    if (edit == "field") {
+        auto* duration = Child<QLineEdit>(dlg, "duration");
+        duration->setFocus();
+        QTest::keyClick(duration, Qt::Key_End);
+        QTest::keyClicks(duration, "5");
+    }
+    if (edit == "check box")
+        QTest::mouseClick(Child<QCheckBox>(dlg, "playWaveFile"), Qt::LeftButton);
+    QCOMPARE(dlg.IsModified(), !edit.isEmpty());
+    QCOMPARE(dlg.isWindowModified(), !edit.isEmpty());
+    if (byQuit)
+        QTest::keyClick(dlg.Grid(), Qt::Key_Q, Qt::ControlModifier);
+    else
+        dlg.close();
+    QCOMPARE(dlg.saveAsked, asked);
+    QCOMPARE(dlg.isVisible(), !closed);
+    QCOMPARE(QFile::exists(dlg.tableToSave), saved);
+}
+
+void TestBrimsolDialog::escapeNeverClosesTheWindow_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("the grid of an unedited table") << "grid" << false;
+    QTest::newRow("a field of an unedited table") << "duration" << false;
+    QTest::newRow("the grid of an edited table") << "grid" << true;
+    QTest::newRow("a cell editor") << "editor" << false;
+}
+
+void TestBrimsolDialog::escapeNeverClosesTheWindow() {
+    QFETCH(QString, from);
+    QFETCH(bool, edited);
+    TestableDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     if (edited)
         QVERIFY(dlg.Model()->setData(ViewIndex(dlg, 1, 4), QStringLiteral("440"), Qt::EditRole));
-    if (byEscape) {
-        dlg.Grid()->setFocus();
-        QTest::keyClick(dlg.Grid(), Qt::Key_Escape);
-    } else {
-        dlg.close();
+    QWidget* target = dlg.Grid();
+    if (from == "duration") target = Child<QLineEdit>(dlg, "duration");
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    if (from == "editor") {
+        dlg.Grid()->setCurrentIndex(ViewIndex(dlg, 1, 1));
+        QTest::keyClick(dlg.Grid(), Qt::Key_F2);
+        QTRY_VERIFY(QApplication::focusWidget() != dlg.Grid());
+        target = QApplication::focusWidget();
+        QTest::keyClick(target, Qt::Key_Escape);  // ends the edit
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.Grid()));
+        target = dlg.Grid();
     }
-    QCOMPARE(dlg.discardAsked, asked);
-    QCOMPARE(dlg.isVisible(), !closed);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.saveAsked, 0);
 }
 
 QTEST_MAIN(TestBrimsolDialog)

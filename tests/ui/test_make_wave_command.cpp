@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +64,11 @@ class TestMakeWaveCommand : public QObject {
     Q_OBJECT
 
 private slots:
+    // Recent files and the window's size go to a scratch settings file.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
     void theCommandWritesWhatTheEngineWrites_data();
     void theCommandWritesWhatTheEngineWrites();
     void cancelWritesNothingAndLeavesAnExistingFile_data();
@@ -179,7 +186,7 @@ void TestMakeWaveCommand::cancelWritesNothingAndLeavesAnExistingFile() {
     QVERIFY(!dlg.findChild<QPushButton*>("saveTable")->isEnabled());
 
     if (byClosingTheWindow) {
-        dlg.discardAnswer = true;
+        dlg.saveChoice = CBrimsolDlg::SaveChoice::Discard;
         dlg.close();
     } else {
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +46,11 @@ class TestTableDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    // Recent files and the window's size go to a scratch settings file.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
     void aSavedTableOpensBackUnchanged_data();
     void aSavedTableOpensBackUnchanged();
     void aSavedTableHoldsAll54Columns();
@@ -98,7 +105,7 @@ void TestTableDocuments::aSavedTableOpensBackUnchanged() {
     QCOMPARE(opening.Model()->rowCount(), 3);
     QCOMPARE(opening.Model()->index(1, 0).data().toString(), voice);
     QVERIFY(!opening.IsModified());
-    QCOMPARE(opening.discardAsked, 0);
+    QCOMPARE(opening.saveAsked, 0);
 }
 
 void TestTableDocuments::aSavedTableHoldsAll54Columns() {
@@ -107,7 +114,12 @@ void TestTableDocuments::aSavedTableHoldsAll54Columns() {
     QVERIFY(dlg.SaveTableFile(path));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = f.readAll().split('\n');
+    QList<QByteArray> lines = f.readAll().split('\n');
+    // The settings come first, one record each; then the table.
+    QCOMPARE(lines.mid(0, 4),
+             (QList<QByteArray>{"Duration (in seconds),1", "Main Freq starts at harmonic N,1",
+                                "Volume Adjust,1", "Play Wave File,yes"}));
+    lines = lines.mid(4);
     QVERIFY(lines.size() >= 3);
     const QList<QByteArray> header = lines.at(0).split(',');
     QCOMPARE(header.size(), 54);
@@ -142,6 +154,7 @@ void TestTableDocuments::aTableFileThatFailsTheChecksIsRefused() {
     TestableDlg dlg;
     SetCell(dlg, 1, 4, "523.25");
     const brimsol::ToneTable before = dlg.Model()->Table();
+    dlg.saveChoice = CBrimsolDlg::SaveChoice::Discard;
     dlg.tableToOpen = path;
     dlg.OnOpenTable();
     QCOMPARE(dlg.warnings.size(), 1);
@@ -157,10 +170,11 @@ void TestTableDocuments::openingAsksBeforeUnsavedEditsAreReplaced() {
     for (bool discard : {false, true}) {
         TestableDlg dlg;
         SetCell(dlg, 1, 1, "5");
-        dlg.discardAnswer = discard;
+        dlg.saveChoice =
+            discard ? CBrimsolDlg::SaveChoice::Discard : CBrimsolDlg::SaveChoice::Cancel;
         dlg.tableToOpen = path;
         dlg.OnOpenTable();
-        QCOMPARE(dlg.discardAsked, 1);
+        QCOMPARE(dlg.saveAsked, 1);
         QCOMPARE(dlg.Model()->index(0, 1).data().toString(), discard ? "77" : "5");
         QCOMPARE(dlg.IsModified(), !discard);
     }
@@ -169,19 +183,18 @@ void TestTableDocuments::openingAsksBeforeUnsavedEditsAreReplaced() {
 void TestTableDocuments::relativeWaveFileNamesResolveBesideTheTable() {
     QTemporaryDir tableFolder;
     WriteText(tableFolder.filePath("shape.wav"), "x");
+    WriteText(tableFolder.filePath("other.wav"), "x");
     WriteText(tableFolder.filePath("beside.csv"), "Wave file name,Main Volume\nshape.wav,10\n");
     QVERIFY(QDir::setCurrent(m_dir.path()));  // started somewhere else
     TestableDlg dlg;
     QVERIFY(dlg.OpenTableFile(tableFolder.filePath("beside.csv")));
     QCOMPARE(dlg.warnings, QStringList());
     QCOMPARE(dlg.Model()->index(0, 0).data().toString(), QStringLiteral("shape.wav"));
-    QCOMPARE(QDir::current(), QDir(tableFolder.path()));
-
-    // A refused table leaves the current folder alone.
-    WriteText(m_dir.filePath("elsewhere.csv"), "Wave file name,Main Volume\nshape.wav,-1\n");
-    QVERIFY(!dlg.OpenTableFile(m_dir.filePath("elsewhere.csv")));
-    QCOMPARE(QDir::current(), QDir(tableFolder.path()));
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(!dlg.Model()->IsMarkedMissing(1, 0));
+    // The current folder stays; an edited name is checked beside the table too.
+    QCOMPARE(QDir::current(), QDir(m_dir.path()));
+    QVERIFY(dlg.Model()->setData(dlg.Model()->index(0, 2), "other.wav", Qt::EditRole));
+    QVERIFY(!dlg.Model()->setData(dlg.Model()->index(0, 3), "beside-nothing.wav", Qt::EditRole));
 }
 
 void TestTableDocuments::aTableOfTheHeaderAloneOpensWithOneBlankRow() {
@@ -198,7 +211,7 @@ void TestTableDocuments::anUnwritableTablePathIsReported() {
     SetCell(dlg, 1, 1, "5");
     const QString path = m_dir.filePath("no-such-folder/table.csv");
     dlg.tableToSave = path;
-    dlg.OnSaveTable();
+    dlg.OnSave();
     QCOMPARE(dlg.warnings.size(), 1);
     QVERIFY2(dlg.warnings.constFirst().contains(path), qPrintable(dlg.warnings.constFirst()));
     QVERIFY(dlg.IsModified());

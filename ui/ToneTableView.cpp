@@ -1,0 +1,45 @@
+#include "ToneTableView.h"
+
+#include <QKeyEvent>
+
+ToneTableView::ToneTableView(QWidget* parent) : QTableView(parent) {
+    setTabKeyNavigation(false);
+    // No SelectedClicked: its delayed editor raced the first keys typed after a click.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
+
+void ToneTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    switch (hint) {
+        case QAbstractItemDelegate::EditNextItem:
+        case QAbstractItemDelegate::EditPreviousItem:
+            // Tab in an editor: the text is already committed; the focus leaves the grid.
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+            return;
+        case QAbstractItemDelegate::SubmitModelCache:
+            // Enter in an editor: committed, then one row down.
+            QTableView::closeEditor(editor, hint);
+            MoveVertically(true);
+            return;
+        default:
+            QTableView::closeEditor(editor, hint);
+    }
+}
+
+void ToneTableView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        MoveVertically(!(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ToneTableView::MoveVertically(bool down) {
+    const QModelIndex next = moveCursor(down ? MoveDown : MoveUp, Qt::NoModifier);
+    if (next.isValid())
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+}
