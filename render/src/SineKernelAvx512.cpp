@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
 // The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
 // bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
@@ -212,6 +213,146 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
             _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
         _mm512_mask_storeu_pd(b.mix + k, contributes, rounded);
     }
+}
+
+}  // namespace brimsol
+
+namespace brimsol {
+
+namespace {
+
+// The cycle recurrence of RenderVoice for the 8 samples from `first`, one at a time: for a
+// vector whose shortcut in SineRunAvx512 does not hold.
+inline void StepLanes(double first, std::size_t lanes, double period, double& c, double* out) {
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        const double i = first + static_cast<double>(lane);
+        if (i > 0.0 && (i - c) >= period) c = c + period;
+        out[lane] = i - c;
+    }
+}
+
+}  // namespace
+
+// One pass per vector of 8 samples of an unmodulated sine partial.
+//
+// The cycle start. With a period of 8 or more it advances at most once in 8 samples: every
+// lane takes c or c + period by the recurrence's own comparison, and a lane that would
+// advance a second time sends the vector to StepLanes. With a period below 1 it advances at
+// every sample: lane k takes c + (k + 1) * step (one fused multiply-add, with step the
+// amount the first addition added), which is accepted only when each lane's value is the
+// rounded sum of the lane before it and the period and each lane advances by the
+// recurrence's comparison; lane k's "before" is computed by the very operation that gives
+// lane k - 1's value, so the chain holds lane by lane. Otherwise StepLanes.
+//
+// The division x = offset / period without a divide: q0 = offset * (1 / period) and one
+// correction q1 = q0 + (offset - q0 * period) / period with fused multiply-adds, then a
+// proof that q1 is the rounded quotient: the remainder r = offset - q1 * period (its
+// rounded value; rounding to nearest is monotonic and the bound below is a double) must
+// satisfy |r| <= period * ulp(q1) / 2, with the smaller ulp below q1 when q1 is a power of
+// two (the exponent is taken from q1 * (1 - 2^-53), which is below q1 only then). A
+// quotient exactly halfway between two doubles does not exist, so equality cannot stand
+// for a wrong q1 whose remainder is exact, and a remainder that is not exact belongs to a
+// q1 more than one ulp away, whose remainder is about twice the bound. A lane that fails
+// is redone by the caller with a true division.
+//
+// The sum: t = (m + 0.5) + (sin(arg) * a) * volumeAdjust as in SineBlockAvx512, clamped to
+// [-32768.5, 32767.5] and truncated: that is the reference's clamp and truncation for every
+// t. It is stored when the clamped t lies farther than `margin` from every whole number and
+// the argument is at most kMaxPolyArgument, else the caller redoes it. The clamp bounds
+// are halves, so a sum beyond a bound by more than the margin is stored too.
+std::size_t SineRunAvx512(SineRun& run) {
+    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512d lanesUpOne = _mm512_set_pd(8, 7, 6, 5, 4, 3, 2, 1);
+    const __m512d y = _mm512_set1_pd(run.period);
+    const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
+    const __m512d halfUlpScale = _mm512_set1_pd(run.halfUlpScale);
+    const __m512d belowOne = _mm512_set1_pd(1.0 - 0x1p-53);
+    const __m512i exponentBits = _mm512_set1_epi64(0x7FF0000000000000LL);
+    const __m512d pi = _mm512_set1_pd(sinemix::kPi);
+    const __m512d phase = _mm512_set1_pd(run.phase);
+    const __m512d amplitude = _mm512_set1_pd(run.amplitude);
+    const __m512d volume = _mm512_set1_pd(run.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
+    const __m512d margin = _mm512_set1_pd(run.margin);
+    const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
+    const __m512i lastLane = _mm512_set1_epi64(7);
+
+    double c = run.cycleStart;
+    __m512d cycle = _mm512_set1_pd(c);
+    __m512d step = _mm512_set1_pd((c + run.period) - c);
+    std::size_t retries = 0;
+    for (std::size_t k = 0; k < run.count; k += 8) {
+        const std::size_t lanes = run.count - k < 8 ? run.count - k : 8;
+        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
+        const double first = run.base + static_cast<double>(k);
+        const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
+        const __m512i last =
+            lanes == 8 ? lastLane : _mm512_set1_epi64(static_cast<long long>(lanes - 1));
+
+        __m512d offset;
+        bool stepped;
+        if (!run.everySample) {
+            const __m512d before = _mm512_sub_pd(i, cycle);
+            const __mmask8 advance = _mm512_cmp_pd_mask(before, y, _CMP_GE_OQ) & inBlock;
+            const __m512d moved = _mm512_mask_add_pd(cycle, advance, cycle, y);
+            offset = _mm512_mask_sub_pd(before, advance, i, moved);
+            stepped = _mm512_mask_cmp_pd_mask(advance, offset, y, _CMP_GE_OQ) == 0;
+            cycle = _mm512_permutexvar_pd(last, moved);
+        } else {
+            const __m512d previous = _mm512_fmadd_pd(lanesUp, step, cycle);
+            const __m512d moved = _mm512_fmadd_pd(lanesUpOne, step, cycle);
+            const __mmask8 chain =
+                _mm512_cmp_pd_mask(_mm512_add_pd(previous, y), moved, _CMP_EQ_OQ) &
+                _mm512_cmp_pd_mask(_mm512_sub_pd(i, previous), y, _CMP_GE_OQ);
+            stepped = (chain & inBlock) == inBlock;
+            offset = _mm512_sub_pd(i, moved);
+            cycle = _mm512_permutexvar_pd(last, moved);
+        }
+        if (!stepped) [[unlikely]] {
+            alignas(64) double lanesOut[8] = {};
+            StepLanes(first, lanes, run.period, c, lanesOut);
+            offset = _mm512_load_pd(lanesOut);
+            cycle = _mm512_set1_pd(c);
+            step = _mm512_set1_pd((c + run.period) - c);
+        }
+        _mm512_storeu_pd(run.offsets + k, offset);
+
+        // x = offset / period, proven lane by lane.
+        const __m512d q0 = _mm512_mul_pd(offset, reciprocal);
+        const __m512d x = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y, offset), reciprocal, q0);
+        const __m512d remainder = _mm512_fnmadd_pd(x, y, offset);
+        const __m512d ulpBase = _mm512_castsi512_pd(
+            _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x, belowOne)), exponentBits));
+        const __mmask8 divided = _mm512_cmp_pd_mask(
+            _mm512_abs_pd(remainder), _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
+
+        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
+        const __m512d s = PolySine(arg);
+        const __m512d a =
+            run.amplitudes != nullptr ? _mm512_loadu_pd(run.amplitudes + k) : amplitude;
+        const __m512d m = _mm512_loadu_pd(run.mix + k);
+        const __m512d t =
+            _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(_mm512_mul_pd(s, a), volume));
+        const __m512d rounded =
+            _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
+        const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
+        __mmask8 safe = divided & _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ) & inBlock;
+        if (run.checkArgument)
+            safe &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg), maxArgument, _CMP_LE_OQ);
+        _mm512_mask_storeu_pd(run.mix + k, safe, rounded);
+
+        unsigned redo = static_cast<unsigned>(inBlock & static_cast<__mmask8>(~safe));
+        while (redo != 0) [[unlikely]] {
+                const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+                run.retry[retries++] = static_cast<std::uint32_t>(k + lane);
+                redo &= redo - 1;
+            }
+        if (stepped) c = _mm512_cvtsd_f64(cycle);
+    }
+    run.cycleStart = c;
+    return retries;
 }
 
 }  // namespace brimsol

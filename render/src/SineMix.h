@@ -24,12 +24,14 @@ inline constexpr double kLowest = -32768.0;
 // so only the sine differs. The vector sines differ from the true sine by at most:
 //  - SLEEF's u35 sine (AVX2 kernel): 3.5 ulp, i.e. 7.8e-16 * |sin|;
 //  - the inline polynomial sine of the AVX-512 kernel (PolySine in SineKernelAvx512.cpp):
-//    2.5e-15 absolute, for |arg| <= kMaxVectorArgument. Its parts: the reduction
-//    r = arg - k * pi (k the nearest whole number to arg / pi, |k| < 2^19) with pi in three
-//    parts kPiA + kPiB + kPiC: the first fused multiply-add is exact (k * kPiA and arg are
-//    both multiples of 2^-52 or coarser, and |r| < 2), the next two round by at most
-//    2^-53 * 2 each, and the rest of pi is below 1e-48 * |k|: 4.5e-16 in r and so in sin(r).
-//    The polynomial r * P(r^2) on |r| <= pi/2 + 1e-9: 2.2e-16 with the double coefficients
+//    2.5e-15 absolute, for |arg| <= kMaxPolyArgument (2^30). Its parts: the reduction
+//    r = arg - k * pi (k the whole number nearest to the rounded arg * (1 / pi), |k| < 2^29)
+//    with pi in three parts kPiA + kPiB + kPiC: the first fused multiply-add is exact
+//    (k * kPiA and arg are both multiples of 2^-52 or coarser, and |r| < 2), the next two
+//    round by at most 2^-53 * 2 each, and the rest of pi is below 1e-48 * |k|: 4.5e-16 in r
+//    and so in sin(r). k may be one off the nearest whole number to arg / pi by the
+//    rounding of arg * (1 / pi), by at most 2^-52 * 2^29 = 1.2e-7, so |r| <= pi/2 + 4e-7.
+//    The polynomial r * P(r^2) on |r| <= pi/2 + 1e-6: 2.2e-16 with the double coefficients
 //    (maximum over a dense grid at 40 digits). Its evaluation, seven fused multiply-adds in
 //    Horner form on values below 1 in magnitude, then r * P: at most 8 roundings of
 //    2^-53 relative, times |r| <= 1.58: 1.4e-15. In all less than 2.1e-15; stated as 2.5e-15.
@@ -53,6 +55,9 @@ inline constexpr double kRelativeMargin = 1e-12;
 // argument (a cycle start left far behind by a period shorter than a sample) is redone with
 // libc sin.
 inline constexpr double kMaxVectorArgument = 1e6;
+// The polynomial sine's reduction stays exact up to here (see above): the single-pass
+// kernel trusts it for arguments that grow with a cycle start left far behind.
+inline constexpr double kMaxPolyArgument = 0x1p30;
 
 /// The error bound of the polynomial sine against the true sine, for |arg| up to
 /// kMaxVectorArgument; tests hold it against the C library's sin.
@@ -66,6 +71,17 @@ inline constexpr double kPiC = -2.9947698097183397e-33;
 inline constexpr double kSineCoefficients[8] = {
     0.9999999999999999,     -0.16666666666666072,   0.008333333333282756,   -0.00019841269824861897,
     2.7557316609073673e-06, -2.505188194671259e-08, 1.6048168318165643e-10, -7.374387503862757e-13};
+
+/// The margin for every sample of one partial, whatever its sum: kAbsoluteMargin +
+/// kRelativeMargin * (|a * volumeAdjust| + |t|) with a and t at their largest. a is at most
+/// `amplitude` times 65535 / 32767 with AM, and |t| at most 32768.5 + |a * volumeAdjust|,
+/// both with a little room for rounding. Not a number when the product is not finite.
+inline double PartialMargin(double amplitude, bool amplitudeModulated, double volumeAdjust) {
+    const double largest =
+        amplitude * (amplitudeModulated ? 65535.0 / 32767.0 : 1.0) * std::fabs(volumeAdjust);
+    const double scale = (largest * 1.000001) * 2.0 + 32769.0;
+    return std::isfinite(scale) ? kAbsoluteMargin + kRelativeMargin * scale : NAN;
+}
 
 /// The reference mixing of one contribution into a staged sample; NaN keeps the sample.
 inline void MixInto(double& sample, double contribution, double volumeAdjust) {

@@ -77,6 +77,17 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         state.amplitude = amplitude;
         state.phase = voice.phases[k];
         state.modulated = modulated;
+        // The single pass: an unmodulated sine partial whose cycle start moves at most once
+        // in 8 samples or at every sample, with a margin that can be told from a whole number.
+        if (m_kernel.runUnmodulated != nullptr && m_shape == nullptr && !modulated &&
+            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
+            (basePeriod >= 8.0 || basePeriod < 1.0)) {
+            state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
+                                                  voice.volumeAdjust);
+            state.reciprocal = 1.0 / basePeriod;
+            state.halfUlpScale = basePeriod * 0x1p-53;
+            state.singlePass = state.margin < 0.25;
+        }
         m_states.push_back(state);
     }
 
@@ -282,6 +293,39 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, std::uint32_t c
     }
 }
 
+void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
+    SineRun run;
+    run.base = static_cast<double>(begin);
+    run.count = count;
+    run.cycleStart = state.cycleStart;
+    run.period = state.period;
+    run.reciprocal = state.reciprocal;
+    run.halfUlpScale = state.halfUlpScale;
+    run.everySample = state.period < 1.0;
+    run.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    run.amplitude = state.amplitude;
+    run.phase = state.phase;
+    run.volumeAdjust = m_voice.volumeAdjust;
+    run.margin = state.margin;
+    // Offsets never exceed last - cycleStart + 1, so neither do arguments exceed this bound,
+    // with room for the rounding of each step.
+    const double largestOffset = (run.base + static_cast<double>(count)) - run.cycleStart;
+    const double largestArgument =
+        (largestOffset * run.reciprocal * 1.001) * 6.3 + std::fabs(run.phase) + 1.0;
+    run.checkArgument = !(largestArgument < sinemix::kMaxPolyArgument);
+    run.mix = m_staged.data();
+    run.offsets = m_offsets.data();
+    run.retry = m_retry.data();
+    const std::size_t retries = m_kernel.runUnmodulated(run);
+    state.cycleStart = run.cycleStart;
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = m_retry[r];
+        const double a = run.amplitudes != nullptr ? run.amplitudes[k] : run.amplitude;
+        const double arg = sinemix::SineArgument(m_offsets[k], run.period, run.phase);
+        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
+    }
+}
+
 void VoiceRenderer::RenderShapedPartial(const PartialState& state, std::uint32_t count) {
     ShapeBlock block;
     block.offsets = m_offsets.data();
@@ -309,13 +353,15 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         const std::uint32_t count = std::min(kBlock, end - begin);
         PrepareBlock(begin, count);
         for (PartialState& state : m_states) {
-            FillOffsets(state, begin, count);
+            if (!state.singlePass) FillOffsets(state, begin, count);
             if (m_amplitudeModulation != nullptr) {
                 const double a0 = state.amplitude;
                 for (std::uint32_t k = 0; k < count; ++k)
                     m_amplitudes[k] = a0 + m_amFactors[k] * a0;
             }
-            if (m_shape != nullptr) {
+            if (state.singlePass) {
+                RenderSineRun(state, begin, count);
+            } else if (m_shape != nullptr) {
                 RenderShapedPartial(state, count);
             } else {
                 RenderSinePartial(state, count);

@@ -43,7 +43,7 @@ class VectorSine : public ::testing::TestWithParam<SineKernel> {};
 TEST_P(VectorSine, StaysWithinItsBoundOverTheWholeReducedRange) {
     // |r| <= pi/2, and a little beyond, where a reduction that rounds k the other way lands.
     std::vector<double> arguments;
-    const double edge = 1.5707963267948966 + 1e-9;
+    const double edge = 1.5707963267948966 + 1e-6;
     constexpr int kPoints = 2000000;
     for (int k = 0; k <= kPoints; ++k) arguments.push_back(-edge + (2.0 * edge * k) / kPoints);
     for (double a : {0.0, -0.0, 1e-300, 5e-324, 1e-8, edge, -edge}) arguments.push_back(a);
@@ -65,6 +65,31 @@ TEST_P(VectorSine, StaysWithinItsBoundUpToTheLargestArgumentTheKernelsTrust) {
     }
     arguments.push_back(sinemix::kMaxVectorArgument);
     arguments.push_back(-sinemix::kMaxVectorArgument);
+    EXPECT_LE(WorstError(GetParam(), arguments), BoundAgainstLibc(GetParam()));
+}
+
+// The single pass trusts the polynomial up to kMaxPolyArgument, where the cycle start of a
+// partial far above the sample rate leaves the argument growing.
+TEST_P(VectorSine, StaysWithinItsBoundUpToTheLargestArgumentOfTheSinglePass) {
+    if (GetParam().runUnmodulated == nullptr) GTEST_SKIP() << "no single pass in this kernel";
+    std::mt19937_64 engine(11);
+    std::vector<double> arguments;
+    for (double top : {1e7, 1e8, sinemix::kMaxPolyArgument}) {
+        std::uniform_real_distribution<double> uniform(-top, top);
+        for (int k = 0; k < 300000; ++k) arguments.push_back(uniform(engine));
+    }
+    // Close to multiples of pi/2 and just inside the largest argument.
+    std::uniform_int_distribution<long> multiple(-683565275, 683565275);
+    for (int k = 0; k < 200000; ++k) {
+        const double a = static_cast<double>(multiple(engine)) * 1.5707963267948966;
+        arguments.push_back(a);
+        arguments.push_back(std::nextafter(a, 0.0));
+        arguments.push_back(std::nextafter(a, HUGE_VAL));
+    }
+    for (int k = 0; k < 1000; ++k) {
+        arguments.push_back(sinemix::kMaxPolyArgument - k * 0.37);
+        arguments.push_back(-sinemix::kMaxPolyArgument + k * 0.37);
+    }
     EXPECT_LE(WorstError(GetParam(), arguments), BoundAgainstLibc(GetParam()));
 }
 

@@ -291,6 +291,122 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereContributionsEndInExactHalves) {
                           });
 }
 
+// The single pass over unmodulated sine partials: periods at the edges of its two forms
+// (8 samples or more, below 1), whole-number periods whose quotients are exact powers of
+// two or 0, periods of a ten-thousandth of a sample whose arguments pass the largest the
+// polynomial is trusted with, amplitudes at the edge of the margin, odd phases and AM; over
+// long buffers cut into chunks taken by two renderers in turn.
+TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirForms) {
+    struct Case {
+        const char* name;
+        std::vector<double> periods;
+        double amplitude;
+        double phase;
+        std::uint32_t length;
+    };
+    const std::vector<Case> cases = {
+        {"periods around 8",
+         {8.0, std::nextafter(8.0, 0.0), std::nextafter(8.0, 9.0), 8.5, 9.0},
+         9000.0,
+         0.3,
+         100000},
+        {"periods just below 1",
+         {std::nextafter(1.0, 0.0), 1.0 - 0x1p-30, 0.999, 0.75, std::nextafter(0.5, 1.0), 0.5,
+          0.4898},
+         5000.0,
+         -1.2,
+         200000},
+        {"whole-number periods", {12.0, 16.0, 96.0, 100.0, 1000.0, 32.0}, 3000.0, 0.0, 50000},
+        {"periods far below a sample", {1e-4, 0x1p-30, 0x1p-31, 3e-7}, 7000.0, 0.5, 40000},
+        {"huge periods", {0x1p60, 0x1p61, 1e15}, 7000.0, 0.5, 20000},
+        {"amplitudes at the edge of the margin", {10.0, 0.6}, 1.2e11, 1.0, 30000},
+        {"amplitudes beyond the margin", {10.0, 0.6}, 2.4e11, 1.0, 30000},
+        {"a phase far from 0", {37.5, 0.7}, 8000.0, 1e7, 30000},
+        {"a phase that is not a number", {37.5, 0.7}, 8000.0, NAN, 3000},
+        {"an infinite phase", {37.5, 0.7}, 8000.0, HUGE_VAL, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestVoice voice;
+        for (double period : c.periods) {
+            voice.frequencies.push_back(96000.0 / period);
+            voice.amplitudes.push_back(c.amplitude);
+            voice.phases.push_back(c.phase);
+        }
+        TestVoice modulated = voice;
+        modulated.amplitudeModulation = MakeSource({0, 32767, -32767, -32768, 12000, -7});
+        modulated.volumeAdjust = -0.6;
+        const std::vector<std::int16_t> before(c.length, -3);
+        for (const TestVoice* v : {&voice, &modulated}) {
+            ExpectSameAsReference({*v}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+                VoiceRenderer even(mix, params, GetParam());
+                VoiceRenderer odd(mix, params, GetParam());
+                constexpr std::uint32_t kChunk = 4099;
+                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
+                     begin += kChunk, ++n) {
+                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                    renderer.Seek(begin);
+                    renderer.RenderTo(begin + kChunk);
+                }
+            });
+        }
+    }
+}
+
+// Sums of periodic partials that the C library's sine puts exactly at a whole number at one
+// chosen sample: the amplitude is the smallest for which the reference reaches it there.
+TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBoundaries) {
+    Random random(77);
+    int boundaryCases = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const double period =
+            random.Chance(0.5) ? random.Uniform(8.0, 500.0) : random.Uniform(0.3, 0.99);
+        const double phase = random.Uniform(-3.0, 3.0);
+        const auto at = static_cast<std::uint32_t>(random.Int(0, 63));
+        // The reference's cycle start and argument at sample `at`.
+        double c = 0.0;
+        for (std::uint32_t index = 1; index <= at; ++index) {
+            const double i = static_cast<double>(index);
+            if ((i - c) >= period) c = c + period;
+        }
+        const double x = (static_cast<double>(at) - c) / period;
+        const double sine = std::sin((x + x) * 3.141592653589793 + phase);
+        if (!(std::fabs(sine) > 0.05)) continue;
+        const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
+        const double volume = random.Chance(0.5) ? 1.0 : -0.75;
+        const double target = existing + (sine * volume > 0 ? 1000.0 : -1000.0);
+        auto rounded = [&](double amplitude) {
+            const double t = (existing + 0.5) + (sine * amplitude) * volume;
+            return std::trunc(std::max(-32768.0, std::min(32767.0, t)));
+        };
+        // The sum moves toward the target as the amplitude grows: bisect for the smallest
+        // amplitude at which it gets there.
+        auto reached = [&](double amplitude) {
+            return target > existing ? rounded(amplitude) >= target : rounded(amplitude) <= target;
+        };
+        double lo = 998.0 / std::fabs(sine * volume);
+        double hi = 1002.0 / std::fabs(sine * volume);
+        if (reached(lo) || !reached(hi)) continue;
+        for (int step = 0; step < 200; ++step) {
+            const double mid = lo + (hi - lo) / 2.0;
+            if (mid == lo || mid == hi) break;
+            (reached(mid) ? hi : lo) = mid;
+        }
+        const double amplitude = hi;
+        if (rounded(amplitude) != target) continue;
+        ++boundaryCases;
+        TestVoice voice = TestVoice::Partial(96000.0 / period, amplitude, phase);
+        voice.volumeAdjust = volume;
+        SCOPED_TRACE("period " + std::to_string(period) + ", sample " + std::to_string(at));
+        ExpectSameAsReference({voice}, std::vector<std::int16_t>(64, existing),
+                              [&](MixBuffer& mix, const VoiceParams& params) {
+                                  VoiceRenderer renderer(mix, params, GetParam());
+                                  renderer.RenderTo(mix.sampleCount);
+                              });
+    }
+    EXPECT_GT(boundaryCases, 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKernel, VoiceRendererMatchesRenderVoice,
                          ::testing::ValuesIn(AvailableSineKernels()),
                          [](const ::testing::TestParamInfo<SineKernel>& info) {

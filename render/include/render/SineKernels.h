@@ -65,6 +65,31 @@ struct ShapeBlock {
 /// Adds a shaped partial with the reference arithmetic throughout; exact in every kernel.
 using ShapeBlockKernel = void (*)(const ShapeBlock& block);
 
+/// One block of an unmodulated sine partial (no FM) rendered in a single pass: the cycle
+/// recurrence, the division, the sine, the sum and its rounding, all in registers.
+struct SineRun {
+    double base = 0.0;          // index of the block's first sample
+    std::uint32_t count = 0;    // samples in the block
+    double cycleStart = 0.0;    // in: left by the sample before `base`; out: after the block
+    double period = 0.0;        // positive, finite, from 2^-30 to 2^60
+    double reciprocal = 0.0;    // 1.0 / period
+    double halfUlpScale = 0.0;  // period * 2^-53
+    bool everySample = false;   // true: period below 1, the cycle starts anew at each sample
+    const double* amplitudes = nullptr;  // amplitude per sample after AM, or null: `amplitude`
+    double amplitude = 0.0;
+    double phase = 0.0;
+    double volumeAdjust = 1.0;
+    double margin = 0.0;             // below 0.25: the distance from a whole number that is safe
+    bool checkArgument = true;       // false: no argument of the block exceeds kMaxPolyArgument
+    double* mix = nullptr;           // in/out: the block's samples as doubles
+    double* offsets = nullptr;       // out: i - cycleStart per sample, for the samples to redo
+    std::uint32_t* retry = nullptr;  // out: samples the caller redoes with libc sin
+};
+
+/// Renders `run`, lists in `retry` the samples whose sums it could not prove, and returns
+/// how many. Arrays hold `count` rounded up to kSineLanes.
+using SineRunKernel = std::size_t (*)(SineRun& run);
+
 /// out[k] = the kernel's sine of in[k] for k in [0, count): for measuring the sine alone
 /// and for testing its error bound. Not exact: only SineBlockKernel's sums are.
 using SineArray = void (*)(const double* in, double* out, std::size_t count);
@@ -76,6 +101,7 @@ struct SineKernel {
     ShapeBlockKernel shaped;
     SineArray sine;
     CycleBlockFill cycleBlock;
+    SineRunKernel runUnmodulated;  // null: this kernel has no single-pass form
 };
 
 /// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the

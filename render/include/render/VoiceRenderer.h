@@ -42,6 +42,11 @@ private:
         double stepBottom = 0.0;
         double stepTop = 0.0;
         double step = 0.0;
+        // For the kernel's single pass (runUnmodulated), when `singlePass` holds.
+        bool singlePass = false;
+        double reciprocal = 0.0;
+        double halfUlpScale = 0.0;
+        double margin = 0.0;
     };
 
     void StepTo(PartialState& state, std::uint32_t end) const;
@@ -50,6 +55,7 @@ private:
     bool FillOffsetsInBinade(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderSinePartial(const PartialState& state, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
+    void RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
                      double* factors) const;
