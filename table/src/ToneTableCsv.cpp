@@ -198,6 +198,19 @@ std::string WithDecimalPoint(std::string cell, int column) {
     return cell;
 }
 
+// Spreadsheets keep 15 significant digits by default, so a phase of 2 pi written as
+// 6.283185307179586 comes back from one as 6.28318530717959, a hair above the largest phase.
+// Read from a file, exactly that text stands for 2 pi again; nothing else is rounded.
+constexpr char kTwoPiText[] = "6.283185307179586";
+constexpr char kTwoPiIn15Digits[] = "6.28318530717959";
+
+std::string WithSpreadsheetTwoPi(std::string cell, int column) {
+    if (column >= PhaseColumn(1) && column <= PhaseColumn(kHarmonicCount) &&
+        cell == kTwoPiIn15Digits)
+        return kTwoPiText;
+    return cell;
+}
+
 // Where the header record begins: the first line that begins with the header's first cell
 // (quoted or not); 0 when there is none (the header check then names the problem).
 std::size_t HeaderStart(std::string_view body) {
@@ -385,7 +398,8 @@ CsvReadResult Parse(const std::string& text, const std::string& fileName) {
         for (std::size_t c = 0; c < record.fields.size(); ++c) {
             const int column = static_cast<int>(c);
             const std::string& written = record.fields[c];
-            const std::string cell = decimalComma ? WithDecimalPoint(written, column) : written;
+            const std::string cell = WithSpreadsheetTwoPi(
+                decimalComma ? WithDecimalPoint(written, column) : written, column);
             if (!cell.empty() && !ToneTable::IsCellWellFormed(column, cell)) {
                 result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
                                MessageText(written) + "\" is not accepted (expected " +

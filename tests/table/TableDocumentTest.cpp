@@ -3,6 +3,7 @@
 // elsewhere, listed when their files are missing).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -141,6 +142,65 @@ INSTANTIATE_TEST_SUITE_P(
         RebaseCase{"sine.wav stays", kColWaveFile, "Sine.wav", "/a", "/b", "Sine.wav"},
         RebaseCase{"blank stays", kColAmModulation, "blank", "/a", "/b", "blank"},
         RebaseCase{"an empty modulation stays", kColFmModulation, "", "/a", "/b", ""}));
+
+// A spreadsheet keeps 15 significant digits: 2 pi comes back as 6.28318530717959, which is
+// above the largest phase. Read from a file, that one text is 2 pi again.
+struct SpreadsheetPhaseCase {
+    const char* name;
+    char separator;
+    int column;
+    std::string written;
+    bool ok;
+    std::string stored;
+};
+
+void PrintTo(const SpreadsheetPhaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpreadsheetPhase : public ::testing::TestWithParam<SpreadsheetPhaseCase> {};
+
+TEST_P(SpreadsheetPhase, TwoPiIn15DigitsReadsAsTwoPiAndNothingElseIsRounded) {
+    const SpreadsheetPhaseCase& c = GetParam();
+    std::string header, row;
+    for (int column = 0; column <= c.column; ++column) {
+        if (column > 0) {
+            header += c.separator;
+            row += c.separator;
+        }
+        header += ToneTable::HeaderText(column);
+        row += column == kColWaveFile ? "sine.wav" : column == c.column ? c.written : "";
+    }
+    const CsvReadResult result = ParseToneTableCsv(header + "\n" + row + "\n", "t.csv");
+    ASSERT_EQ(result.ok, c.ok) << result.error;
+    if (c.ok) EXPECT_EQ(result.table.CellText(1, c.column), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpreadsheetPhase,
+    ::testing::Values(SpreadsheetPhaseCase{"two pi in 15 digits", ',', PhaseColumn(1),
+                                           "6.28318530717959", true, "6.283185307179586"},
+                      SpreadsheetPhaseCase{"two pi in 15 digits in the last phase column", ',',
+                                           PhaseColumn(kHarmonicCount), "6.28318530717959", true,
+                                           "6.283185307179586"},
+                      SpreadsheetPhaseCase{"two pi in 15 digits with a decimal comma", ';',
+                                           PhaseColumn(3), "6,28318530717959", true,
+                                           "6.283185307179586"},
+                      SpreadsheetPhaseCase{"two pi itself stays", ',', PhaseColumn(1),
+                                           "6.283185307179586", true, "6.283185307179586"},
+                      SpreadsheetPhaseCase{"a shorter rounding of two pi is still refused", ',',
+                                           PhaseColumn(1), "6.2832", false, ""},
+                      SpreadsheetPhaseCase{"14 digits of two pi rounded up are still refused", ',',
+                                           PhaseColumn(1), "6.2831853071796", false, ""},
+                      SpreadsheetPhaseCase{"the same text in a harmonic column is kept as written",
+                                           ',', HarmonicColumn(2), "6.28318530717959", true,
+                                           "6.28318530717959"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace brimsol

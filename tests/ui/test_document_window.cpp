@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -118,6 +119,7 @@ private slots:
     void headerTooltipsGiveTheUnitAndTheRange();
     void theWindowWorksOnA1024x768Screen();
     void theWindowRemembersItsSize();
+    void aTableEditedInLibreOfficeCalcOpensAndRendersTheSame();
 
 private:
     QTemporaryDir m_dir;
@@ -639,6 +641,61 @@ void TestDocumentWindow::theWindowRemembersItsSize() {
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.size(), chosen);
+}
+
+void TestDocumentWindow::aTableEditedInLibreOfficeCalcOpensAndRendersTheSame() {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+    const QString folder = m_dir.filePath("calc");
+    CopyExample(folder);
+    const QString saved = folder + "/saved.csv";
+    {
+        // The table as the program writes it: settings, all 54 columns, a phase of 2 pi.
+        TestableDlg dlg;
+        QVERIFY(dlg.OpenTableFile(folder + "/chord.csv"));
+        SetCell(dlg, 1, 29, "6.283185307179586");
+        SetCell(dlg, 2, 30, "0.00001");
+        Child<QLineEdit>(dlg, "duration")->setText("0.25");
+        Child<QLineEdit>(dlg, "volumeAdjust")->setText("-0.75");
+        QVERIFY(dlg.SaveTableFile(saved));
+    }
+    // Calc converts into another folder; the result goes back beside the wave files, as a
+    // spreadsheet saving in place would leave it.
+    for (const QString& name : {QStringLiteral("chord"), QStringLiteral("saved")}) {
+        QProcess calc;
+        QTemporaryDir profile;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", profile.path());
+        calc.setProcessEnvironment(environment);
+        calc.start(soffice, {"--headless", "--convert-to", "csv", "--outdir", folder + "/out",
+                             folder + "/" + name + ".csv"});
+        QVERIFY(calc.waitForFinished(kRunTimeoutMs));
+        QCOMPARE(calc.exitCode(), 0);
+        QVERIFY(QFile::copy(folder + "/out/" + name + ".csv", folder + "/" + name + "-calc.csv"));
+    }
+    QVERIFY(ReadAll(folder + "/saved-calc.csv").contains("6.28318530717959,"));
+
+    for (const QString& name : {QStringLiteral("chord"), QStringLiteral("saved")}) {
+        TestableDlg before, after;
+        QVERIFY(before.OpenTableFile(folder + "/" + name + ".csv"));
+        QVERIFY(after.OpenTableFile(folder + "/" + name + "-calc.csv"));
+        QCOMPARE(after.warnings, QStringList());
+        QVERIFY(after.Model()->Table() == before.Model()->Table());
+        QCOMPARE(after.Duration(), before.Duration());
+        QCOMPARE(after.VolumeAdjust(), before.VolumeAdjust());
+        QByteArray rendered[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString table = folder + "/" + name + (i == 0 ? ".csv" : "-calc.csv");
+            const QString out = folder + "/" + name + QString::number(i) + ".wav";
+            QProcess cli;
+            cli.start(QStringLiteral(BRIMSOL_RENDER_PATH), {table, "-o", out, "-q"});
+            QVERIFY(cli.waitForFinished(kRunTimeoutMs));
+            QCOMPARE(cli.exitCode(), 0);
+            rendered[i] = ReadAll(out);
+        }
+        QVERIFY(!rendered[0].isEmpty());
+        QVERIFY2(rendered[0] == rendered[1], qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestDocumentWindow)

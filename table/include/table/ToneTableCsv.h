@@ -34,7 +34,9 @@ struct CsvReadResult {
 /// ';' or a tab. Every further record is one row, none longer than the header; each
 /// non-empty number cell must pass its column's check, and a file cell may name any file,
 /// existing or not. In a ';'-separated file a comma in a number cell or a number setting is a
-/// decimal point ("1,5" is stored as "1.5"); file names are taken as written. `fileName` only
+/// decimal point ("1,5" is stored as "1.5"); file names are taken as written. A phase cell of
+/// exactly "6.28318530717959" (2 pi as a spreadsheet keeps it, in 15 significant digits) is
+/// stored as "6.283185307179586". `fileName` only
 /// labels the errors. Text longer than kMaxToneTableBytes is refused; an allocation failure
 /// gives the error "Out of memory.". Never throws.
 CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& fileName);
