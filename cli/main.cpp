@@ -484,8 +484,9 @@ int Run(int argc, char** argv) {
     bool printTemplate = false;
     bool printVersion = false;
 
-    app.add_option("TABLE", request.tablePath,
-                   "the tone table: CSV with the header row first, or - for standard input")
+    app.add_option(
+           "TABLE", request.tablePath,
+           "the tone table: CSV, its settings records then the header row, or - for standard input")
         ->type_name("");
     auto* outputOption = app.add_option("-o,--output", request.outputPath,
                                         "the wave file to write, or - for standard output")
@@ -508,12 +509,13 @@ int Run(int argc, char** argv) {
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         valueOptions.push_back(ValueOption{option, &value, check});
     };
-    addValue("-d,--duration", duration, "SECONDS", "length in seconds, 0.001 to 1000 (default 1)",
-             CheckDurationField);
+    addValue("-d,--duration", duration, "SECONDS",
+             "length in seconds, 0.001 to 1000 (default: the table's, else 1)", CheckDurationField);
     addValue("--harmonic-n", harmonicN, "N",
-             "the harmonic number N of the main frequency, 1 to 100 (default 1)",
+             "the harmonic number N of the main frequency, 1 to 100 (default: the table's, else 1)",
              CheckHarmonicNField);
-    addValue("--volume-adjust", volumeAdjust, "X", "factor applied to every voice (default 1)",
+    addValue("--volume-adjust", volumeAdjust, "X",
+             "factor applied to every voice (default: the table's, else 1)",
              CheckVolumeAdjustField);
     app.add_flag("-q,--quiet", request.quiet, "show no progress line");
     app.add_flag("--play", request.play,

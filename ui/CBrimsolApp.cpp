@@ -13,6 +13,8 @@ namespace {
 constexpr int kExitBadArguments = 2;
 
 void SetApplicationNames() {
+    // Settings (recent tables, window size, output device): ~/.config/Brimsol/Brimsol.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brimsol"));
     QCoreApplication::setApplicationName(QStringLiteral("Brimsol"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSOL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brimsol.Brimsol"));

@@ -765,6 +765,9 @@ CBrimsolDlg::SaveChoice CBrimsolDlg::AskSaveChanges() {
                     tr("Save the changes to \"%1\" before closing it?").arg(name),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setInformativeText(tr("Your changes are lost if you do not save them."));
+    // Keys for each answer: Alt+S, Alt+D; Escape is Cancel.
+    box.button(QMessageBox::Save)->setText(tr("&Save"));
+    box.button(QMessageBox::Discard)->setText(tr("&Discard"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
