@@ -614,9 +614,14 @@ bool CBrimsolDlg::SaveTableFile(const QString& path) {
     if (!SettingsFromFields(settings)) return false;
     const QFileInfo file(path);
     const QString newFolder = file.absolutePath();
-    // Relative names keep naming the same files from the new folder.
+    // Relative names keep naming the same files from the new folder. The system resolves
+    // ".." after following links, so the folders are compared with their links resolved.
+    const auto physical = [](const QString& folder) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        return LocalPath(canonical.isEmpty() ? QDir(folder).absolutePath() : canonical);
+    };
     const brimsol::ToneTable table = brimsol::RebaseWaveFileNames(
-        m_model->Table(), LocalPath(QDir(TableFolder()).absolutePath()), LocalPath(newFolder));
+        m_model->Table(), physical(TableFolder()), physical(newFolder));
     std::string error;
     if (!brimsol::WriteToneTableCsv(table, settings, LocalPath(file.absoluteFilePath()), error)) {
         ShowWarning(

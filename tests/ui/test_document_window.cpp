@@ -107,6 +107,7 @@ private slots:
     void newAndOpenAskBeforeChangesAreLost();
     void openRecentReopensASavedTable();
     void aTableSavedIntoAnotherFolderStillNamesItsWaveFiles();
+    void aTableSavedThroughALinkedFolderStillNamesItsWaveFiles();
     void aTableWithAMissingFileOpensMarkedListedAndRenders();
     void theFirstKeysTypedAfterAClickAlwaysLand_data();
     void theFirstKeysTypedAfterAClickAlwaysLand();
@@ -428,6 +429,26 @@ void TestDocumentWindow::aTableSavedIntoAnotherFolderStillNamesItsWaveFiles() {
     QCOMPARE(cli.readAllStandardError(), QByteArray());
     QCOMPARE(ReadAll(third + "/cli.wav"), ReadAll(m_dir.filePath("moving/home.wav")));
     QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestDocumentWindow::aTableSavedThroughALinkedFolderStillNamesItsWaveFiles() {
+    // "link" names a folder three levels down elsewhere: ".." from it leaves the real folder.
+    const QString home = m_dir.filePath("linked/home");
+    const QString real = m_dir.filePath("linked/far/a/b/c");
+    const QString link = m_dir.filePath("linked/link");
+    CopyExample(home);
+    QDir().mkpath(real);
+    QVERIFY(QFile::link(real, link));
+
+    TestableDlg dlg;
+    QVERIFY(dlg.OpenTableFile(home + "/chord.csv"));
+    QVERIFY(dlg.SaveTableFile(link + "/chord.csv"));
+    QCOMPARE(dlg.warnings, QStringList());
+    TestableDlg reopened;
+    QVERIFY(reopened.OpenTableFile(link + "/chord.csv"));
+    QVERIFY2(!StatusText(reopened).contains("Missing"), qPrintable(StatusText(reopened)));
+    QVERIFY(!reopened.Model()->IsMarkedMissing(4, 0));
+    QVERIFY(!reopened.Model()->IsMarkedMissing(5, 2));
 }
 
 void TestDocumentWindow::aTableWithAMissingFileOpensMarkedListedAndRenders() {
