@@ -837,7 +837,9 @@ void CBrimsolDlg::OnSoundEdit() {
     brimsol::MakeWaveSettings settings;
     if (!FieldsQuietly(settings)) return;  // the field's own check speaks when it is used
     const QModelIndex current = m_grid->currentIndex();
-    m_sound->SelectRow(m_model->Table(), current.isValid() ? current.row() : 0, settings.harmonicN);
+    // View row r is table row r + 1; 0 marks nothing.
+    m_sound->SelectRow(m_model->Table(), current.isValid() ? current.row() + 1 : 0,
+                       settings.harmonicN);
     m_sound->TableEdited();
 }
 

@@ -22,6 +22,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
+#include "SoundPanel.h"
+#include "SpectrumView.h"
 #include "TestableDlg.h"
 #include "ToneTableModel.h"
 
@@ -114,6 +119,7 @@ private slots:
     void tabAndShiftTabLeaveTheGrid_data();
     void tabAndShiftTabLeaveTheGrid();
     void enterAndArrowsMoveWithinTheGrid();
+    void theSpectrumMarksThePartialsOfTheCurrentRow();
     void aRefusedEditKeepsItsTextAndTheStatusLineSaysWhy_data();
     void aRefusedEditKeepsItsTextAndTheStatusLineSaysWhy();
     void headerTooltipsGiveTheUnitAndTheRange_data();
@@ -561,6 +567,19 @@ void TestDocumentWindow::enterAndArrowsMoveWithinTheGrid() {
     QCOMPARE(grid->currentIndex(), dlg.Model()->index(1, 0));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
     QVERIFY(dlg.isVisible());
+}
+
+void TestDocumentWindow::theSpectrumMarksThePartialsOfTheCurrentRow() {
+    TestableDlg dlg;
+    QVERIFY(dlg.OpenTableFile(QStringLiteral(BRIMSOL_EXAMPLES_DIR "/chord.csv")));
+    for (int tableRow : {1, 2, 4}) {
+        dlg.Grid()->setCurrentIndex(dlg.Model()->index(tableRow - 1, 1));
+        const std::vector<double> marks = dlg.Sound()->Spectrum()->MarkedFrequencies();
+        QVERIFY(!marks.empty());
+        const double f0 = Cell(dlg, tableRow, 4).toDouble();
+        QVERIFY2(std::find(marks.begin(), marks.end(), f0) != marks.end(),
+                 qPrintable(QStringLiteral("row %1").arg(tableRow)));
+    }
 }
 
 void TestDocumentWindow::aRefusedEditKeepsItsTextAndTheStatusLineSaysWhy_data() {
