@@ -39,6 +39,43 @@ inline __m512d PolySine(__m512d arg) {
     return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r, p)), sign));
 }
 
+// PolySine of kGroup vectors, each step applied to all of them before the next.
+template <int kGroup>
+inline void PolySines(const __m512d* arg, __m512d* out) {
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
+    __m512d shifted[kGroup], r[kGroup], z[kGroup], p[kGroup];
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u)
+        shifted[u] = _mm512_add_pd(_mm512_mul_pd(arg[u], _mm512_set1_pd(sinemix::kInvPi)), shifter);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u)
+        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiA),
+                                arg[u]);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u)
+        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiB),
+                                r[u]);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiC),
+                                r[u]);
+        z[u] = _mm512_mul_pd(r[u], r[u]);
+        p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
+    }
+#pragma GCC unroll 7
+    for (int c = 6; c >= 0; --c) {
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u)
+            p[u] = _mm512_fmadd_pd(p[u], z[u], _mm512_set1_pd(sinemix::kSineCoefficients[c]));
+    }
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted[u]), 63);
+        out[u] = _mm512_castsi512_pd(
+            _mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r[u], p[u])), sign));
+    }
+}
+
 }  // namespace
 
 void PolySineAvx512(const double* in, double* out, std::size_t count) {
@@ -231,6 +268,66 @@ inline void StepLanes(double first, std::size_t lanes, double period, double& c,
     }
 }
 
+// The cycle start of an unmodulated partial over the vectors of a block, in registers, as
+// described at SineRunAvx512; StepLanes where the shortcut does not hold.
+class CycleWalk {
+public:
+    CycleWalk(double cycleStart, double period, bool everySample)
+            : m_y(_mm512_set1_pd(period)),
+              m_cycle(_mm512_set1_pd(cycleStart)),
+              m_step(_mm512_set1_pd((cycleStart + period) - cycleStart)),
+              m_c(cycleStart),
+              m_period(period),
+              m_everySample(everySample) {}
+
+    /// The offsets i - c of the samples `first` + lane for the lanes in `inBlock` (the
+    /// first `lanes`), with the cycle start moved on over them.
+    __m512d Offsets(double first, __m512d i, __mmask8 inBlock, std::size_t lanes) {
+        const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512d lanesUpOne = _mm512_set_pd(8, 7, 6, 5, 4, 3, 2, 1);
+        const __m512i last = _mm512_set1_epi64(static_cast<long long>(lanes - 1));
+        __m512d offset;
+        bool stepped;
+        if (!m_everySample) {
+            const __m512d before = _mm512_sub_pd(i, m_cycle);
+            const __mmask8 advance = _mm512_cmp_pd_mask(before, m_y, _CMP_GE_OQ) & inBlock;
+            const __m512d moved = _mm512_mask_add_pd(m_cycle, advance, m_cycle, m_y);
+            offset = _mm512_mask_sub_pd(before, advance, i, moved);
+            stepped = _mm512_mask_cmp_pd_mask(advance, offset, m_y, _CMP_GE_OQ) == 0;
+            m_cycle = _mm512_permutexvar_pd(last, moved);
+        } else {
+            const __m512d previous = _mm512_fmadd_pd(lanesUp, m_step, m_cycle);
+            const __m512d moved = _mm512_fmadd_pd(lanesUpOne, m_step, m_cycle);
+            const __mmask8 chain =
+                _mm512_cmp_pd_mask(_mm512_add_pd(previous, m_y), moved, _CMP_EQ_OQ) &
+                _mm512_cmp_pd_mask(_mm512_sub_pd(i, previous), m_y, _CMP_GE_OQ);
+            stepped = (chain & inBlock) == inBlock;
+            offset = _mm512_sub_pd(i, moved);
+            m_cycle = _mm512_permutexvar_pd(last, moved);
+        }
+        if (!stepped) [[unlikely]] {
+            alignas(64) double lanesOut[8] = {};
+            StepLanes(first, lanes, m_period, m_c, lanesOut);
+            offset = _mm512_load_pd(lanesOut);
+            m_cycle = _mm512_set1_pd(m_c);
+            m_step = _mm512_set1_pd((m_c + m_period) - m_c);
+        } else {
+            m_c = _mm512_cvtsd_f64(m_cycle);
+        }
+        return offset;
+    }
+
+    double CycleStart() const { return m_c; }
+
+private:
+    __m512d m_y;
+    __m512d m_cycle;
+    __m512d m_step;
+    double m_c;
+    double m_period;
+    bool m_everySample;
+};
+
 }  // namespace
 
 // One pass per vector of 8 samples of an unmodulated sine partial.
@@ -262,7 +359,6 @@ inline void StepLanes(double first, std::size_t lanes, double period, double& c,
 // are halves, so a sum beyond a bound by more than the margin is stored too.
 std::size_t SineRunAvx512(SineRun& run) {
     const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512d lanesUpOne = _mm512_set_pd(8, 7, 6, 5, 4, 3, 2, 1);
     const __m512d y = _mm512_set1_pd(run.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d halfUlpScale = _mm512_set1_pd(run.halfUlpScale);
@@ -277,81 +373,161 @@ std::size_t SineRunAvx512(SineRun& run) {
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
-    const __m512i lastLane = _mm512_set1_epi64(7);
 
-    double c = run.cycleStart;
-    __m512d cycle = _mm512_set1_pd(c);
-    __m512d step = _mm512_set1_pd((c + run.period) - c);
+    // kGroup vectors at a time, each step applied to all of them before the next, so that
+    // the long chain of one vector's operations overlaps the others'.
+    constexpr int kGroup = 8;
+    CycleWalk walk(run.cycleStart, run.period, run.everySample);
     std::size_t retries = 0;
-    for (std::size_t k = 0; k < run.count; k += 8) {
-        const std::size_t lanes = run.count - k < 8 ? run.count - k : 8;
-        const __mmask8 inBlock = static_cast<__mmask8>((1u << lanes) - 1u);
-        const double first = run.base + static_cast<double>(k);
-        const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
-        const __m512i last =
-            lanes == 8 ? lastLane : _mm512_set1_epi64(static_cast<long long>(lanes - 1));
-
-        __m512d offset;
-        bool stepped;
-        if (!run.everySample) {
-            const __m512d before = _mm512_sub_pd(i, cycle);
-            const __mmask8 advance = _mm512_cmp_pd_mask(before, y, _CMP_GE_OQ) & inBlock;
-            const __m512d moved = _mm512_mask_add_pd(cycle, advance, cycle, y);
-            offset = _mm512_mask_sub_pd(before, advance, i, moved);
-            stepped = _mm512_mask_cmp_pd_mask(advance, offset, y, _CMP_GE_OQ) == 0;
-            cycle = _mm512_permutexvar_pd(last, moved);
-        } else {
-            const __m512d previous = _mm512_fmadd_pd(lanesUp, step, cycle);
-            const __m512d moved = _mm512_fmadd_pd(lanesUpOne, step, cycle);
-            const __mmask8 chain =
-                _mm512_cmp_pd_mask(_mm512_add_pd(previous, y), moved, _CMP_EQ_OQ) &
-                _mm512_cmp_pd_mask(_mm512_sub_pd(i, previous), y, _CMP_GE_OQ);
-            stepped = (chain & inBlock) == inBlock;
-            offset = _mm512_sub_pd(i, moved);
-            cycle = _mm512_permutexvar_pd(last, moved);
+    for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
+        __mmask8 inBlock[kGroup];
+        __m512d offset[kGroup];
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            const std::size_t lanes = k >= run.count ? 0 : (run.count - k < 8 ? run.count - k : 8);
+            inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
+            offset[u] = _mm512_setzero_pd();
+            if (lanes == 0) continue;
+            const double first = run.base + static_cast<double>(k);
+            const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
+            offset[u] = walk.Offsets(first, i, inBlock[u], lanes);
+            _mm512_mask_storeu_pd(run.offsets + k, inBlock[u], offset[u]);
         }
-        if (!stepped) [[unlikely]] {
-            alignas(64) double lanesOut[8] = {};
-            StepLanes(first, lanes, run.period, c, lanesOut);
-            offset = _mm512_load_pd(lanesOut);
-            cycle = _mm512_set1_pd(c);
-            step = _mm512_set1_pd((c + run.period) - c);
-        }
-        _mm512_storeu_pd(run.offsets + k, offset);
 
         // x = offset / period, proven lane by lane.
-        const __m512d q0 = _mm512_mul_pd(offset, reciprocal);
-        const __m512d x = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y, offset), reciprocal, q0);
-        const __m512d remainder = _mm512_fnmadd_pd(x, y, offset);
-        const __m512d ulpBase = _mm512_castsi512_pd(
-            _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x, belowOne)), exponentBits));
-        const __mmask8 divided = _mm512_cmp_pd_mask(
-            _mm512_abs_pd(remainder), _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
-
-        const __m512d arg = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x, x), pi), phase);
-        const __m512d s = PolySine(arg);
-        const __m512d a =
-            run.amplitudes != nullptr ? _mm512_loadu_pd(run.amplitudes + k) : amplitude;
-        const __m512d m = _mm512_loadu_pd(run.mix + k);
-        const __m512d t =
-            _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(_mm512_mul_pd(s, a), volume));
-        const __m512d rounded =
-            _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
-        const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
-        __mmask8 safe = divided & _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ) & inBlock;
-        if (run.checkArgument)
-            safe &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg), maxArgument, _CMP_LE_OQ);
-        _mm512_mask_storeu_pd(run.mix + k, safe, rounded);
-
-        unsigned redo = static_cast<unsigned>(inBlock & static_cast<__mmask8>(~safe));
-        while (redo != 0) [[unlikely]] {
-                const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
-                run.retry[retries++] = static_cast<std::uint32_t>(k + lane);
-                redo &= redo - 1;
-            }
-        if (stepped) c = _mm512_cvtsd_f64(cycle);
+        __m512d x[kGroup];
+        __mmask8 safe[kGroup];
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u) {
+            const __m512d q0 = _mm512_mul_pd(offset[u], reciprocal);
+            x[u] = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y, offset[u]), reciprocal, q0);
+        }
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u) {
+            const __m512d remainder = _mm512_fnmadd_pd(x[u], y, offset[u]);
+            const __m512d ulpBase = _mm512_castsi512_pd(
+                _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
+            safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(remainder),
+                                              _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
+        }
+        __m512d arg[kGroup];
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u)
+            arg[u] = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x[u], x[u]), pi), phase);
+        __m512d sine[kGroup];
+        PolySines<kGroup>(arg, sine);
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            const __m512d a = run.amplitudes != nullptr
+                                  ? _mm512_maskz_loadu_pd(inBlock[u], run.amplitudes + k)
+                                  : amplitude;
+            const __m512d m = _mm512_maskz_loadu_pd(inBlock[u], run.mix + k);
+            const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half),
+                                            _mm512_mul_pd(_mm512_mul_pd(sine[u], a), volume));
+            const __m512d rounded =
+                _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
+            const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
+            safe[u] &= _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ);
+            if (run.checkArgument)
+                safe[u] &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
+            _mm512_mask_storeu_pd(run.mix + k, safe[u], rounded);
+        }
+        for (int u = 0; u < kGroup; ++u) {
+            unsigned redo = static_cast<unsigned>(inBlock[u] & static_cast<__mmask8>(~safe[u]));
+            while (redo != 0) [[unlikely]] {
+                    const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+                    run.retry[retries++] =
+                        static_cast<std::uint32_t>(group + 8 * static_cast<std::size_t>(u) + lane);
+                    redo &= redo - 1;
+                }
+        }
     }
-    run.cycleStart = c;
+    run.cycleStart = walk.CycleStart();
+    return retries;
+}
+
+}  // namespace brimsol
+
+namespace brimsol {
+
+// One pass per vector of 8 samples of an unmodulated shaped partial without AM, from the
+// partial's table of contributions times volumeAdjust (ShapeRun). The cycle start as in
+// SineRunAvx512. The shape index j = trunc((offset / period) * n) of the reference, capped
+// at n - 1, is taken from p = (offset * (1 / period)) * n, which lies within run.slack of
+// the reference's position (both quotients are within 1.5 ulp of the exact one, each
+// product rounds by half an ulp): where p is farther than that from every whole number,
+// the reference's position has the same whole part and lies on the same side of n. Other
+// samples are left to the caller. The sum t = (m + 0.5) + contribution is the reference's
+// own; a t that is not a number leaves the sample as it is.
+std::size_t ShapeRunAvx512(ShapeRun& run) {
+    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
+    const __m512d n = _mm512_set1_pd(static_cast<double>(run.shapeCount));
+    const __m512d slack = _mm512_set1_pd(run.slack);
+    const __m512d farPastEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) + run.slack);
+    const __m256i lastIndex = _mm256_set1_epi32(run.shapeCount - 1);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+
+    constexpr int kGroup = 4;  // vectors at a time, as in SineRunAvx512
+    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    std::size_t retries = 0;
+    for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
+        __mmask8 inBlock[kGroup];
+        __m512d offset[kGroup];
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            const std::size_t lanes = k >= run.count ? 0 : (run.count - k < 8 ? run.count - k : 8);
+            inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
+            offset[u] = _mm512_setzero_pd();
+            if (lanes == 0) continue;
+            const double first = run.base + static_cast<double>(k);
+            const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
+            offset[u] = walk.Offsets(first, i, inBlock[u], lanes);
+            _mm512_mask_storeu_pd(run.offsets + k, inBlock[u], offset[u]);
+        }
+        __mmask8 known[kGroup];
+        alignas(32) std::int32_t index[kGroup][8];
+#pragma GCC unroll 4
+        for (int u = 0; u < kGroup; ++u) {
+            const __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset[u], reciprocal), n);
+            const __m512d away =
+                _mm512_abs_pd(_mm512_sub_pd(position, _mm512_roundscale_pd(position, kNearest)));
+            const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GT_OQ);
+            known[u] = (pastEnd | _mm512_cmp_pd_mask(away, slack, _CMP_GT_OQ)) & inBlock[u];
+            const __m256i j = _mm256_max_epi32(
+                _mm256_min_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(position, n)), lastIndex),
+                _mm256_setzero_si256());
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index[u]), j);
+        }
+        // Eight loads rather than a gather, which is slow on processors that mitigate GDS.
+        const double* table = run.table;
+#pragma GCC unroll 4
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            const std::int32_t* at = index[u];
+            const __m512d w = _mm512_set_pd(table[at[7]], table[at[6]], table[at[5]], table[at[4]],
+                                            table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
+            const __m512d t = _mm512_add_pd(
+                _mm512_add_pd(_mm512_maskz_loadu_pd(inBlock[u], run.mix + k), half), w);
+            const __mmask8 store = known[u] & _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
+            const __m512d rounded =
+                _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+            _mm512_mask_storeu_pd(run.mix + k, store, rounded);
+        }
+        for (int u = 0; u < kGroup; ++u) {
+            unsigned redo = static_cast<unsigned>(inBlock[u] & static_cast<__mmask8>(~known[u]));
+            while (redo != 0) [[unlikely]] {
+                    const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+                    run.retry[retries++] =
+                        static_cast<std::uint32_t>(group + 8 * static_cast<std::size_t>(u) + lane);
+                    redo &= redo - 1;
+                }
+        }
+    }
+    run.cycleStart = walk.CycleStart();
     return retries;
 }
 

@@ -17,6 +17,7 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
                       double period);
 void PolySineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineRunAvx512(SineRun& run);
+std::size_t ShapeRunAvx512(ShapeRun& run);
 void SleefSineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 void SleefSineAvx2(const double* in, double* out, std::size_t count);
@@ -96,13 +97,13 @@ std::vector<SineKernel> AvailableSineKernels() {
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f"))
         kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
-                           &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512});
+                           &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512});
     if (__builtin_cpu_supports("avx2"))
         kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
-                           &SleefSineAvx2, &CycleBlockAvx2, nullptr});
+                           &SleefSineAvx2, &CycleBlockAvx2, nullptr, nullptr});
 #endif
     kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain, &SinePlain,
-                       &CycleBlockPlain, nullptr});
+                       &CycleBlockPlain, nullptr, nullptr});
     return kernels;
 }
 

@@ -51,6 +51,16 @@ inline double StepCycleStart(double c, double y, std::uint32_t index, double i) 
     return c;
 }
 
+// The reference's contribution of shape sample s at amplitude a: (a * s) / peak,
+// saturated to the int16 range and truncated; NaN contributes nothing.
+double ShapeSampleContribution(std::int16_t s, std::uint16_t shapePeak, double amplitude) {
+    const double scaled = (amplitude * static_cast<double>(s)) / static_cast<double>(shapePeak);
+    if (scaled >= sinemix::kFullScale) return sinemix::kFullScale;
+    if (scaled <= sinemix::kLowest) return sinemix::kLowest;
+    if (std::isnan(scaled)) return NAN;
+    return static_cast<double>(static_cast<std::int32_t>(scaled));
+}
+
 }  // namespace
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
@@ -87,6 +97,21 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             state.reciprocal = 1.0 / basePeriod;
             state.halfUlpScale = basePeriod * 0x1p-53;
             state.singlePass = state.margin < 0.25;
+        }
+        // The shaped single pass: unmodulated, no AM, a shape that contributes, and a table
+        // of a size that stays in the cache.
+        if (m_kernel.shapedUnmodulated != nullptr && m_shape != nullptr && !modulated &&
+            m_amplitudeModulation == nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0 &&
+            m_shape->sampleCount <= 65536 && basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
+            (basePeriod >= 8.0 || basePeriod < 1.0)) {
+            state.reciprocal = 1.0 / basePeriod;
+            state.shapeTable.resize(static_cast<std::size_t>(m_shape->sampleCount));
+            for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
+                state.shapeTable[static_cast<std::size_t>(j)] =
+                    ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
+                    voice.volumeAdjust;
+            }
+            state.singlePass = true;
         }
         m_states.push_back(state);
     }
@@ -206,24 +231,32 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
     }
 }
 
-bool VoiceRenderer::FillOffsetsInBinade(PartialState& state, std::uint32_t begin,
-                                        std::uint32_t count) {
+double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count) {
     const double y = state.period;
     const double c0 = state.cycleStart;
-    if (!(y >= 2.0) || begin == 0 || count == 0) return false;
+    if (!(y >= 2.0) || begin == 0 || count == 0) return 0.0;
     if (!(c0 >= state.stepBottom && c0 < state.stepTop)) {
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, y);
         state.stepBottom = binade.bottom;
         state.stepTop = binade.top;
         state.step = binade.step;
     }
-    const double base = static_cast<double>(begin);
-    const double last = base + static_cast<double>(count - 1);
+    const double last = static_cast<double>(begin) + static_cast<double>(count - 1);
     // Every cycle start the block reaches, and the one past it that the comparison looks
     // at, must lie in c0's binade.
     if (!(state.step > 0.0 && c0 >= state.stepBottom && last + y + 1.0 < state.stepTop)) {
-        return false;
+        return 0.0;
     }
+    return state.step;
+}
+
+bool VoiceRenderer::FillOffsetsInBinade(PartialState& state, std::uint32_t begin,
+                                        std::uint32_t count) {
+    const double y = state.period;
+    const double c0 = state.cycleStart;
+    if (!(BinadeStep(state, begin, count) > 0.0)) return false;
+    const double base = static_cast<double>(begin);
+    const double last = base + static_cast<double>(count - 1);
     m_kernel.cycleBlock(m_offsets.data(), count, base, c0, state.step, y);
     state.cycleStart = cyclestart::CycleStartInBinade(last, c0, state.step, y);
     return true;
@@ -326,6 +359,34 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     }
 }
 
+void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
+    ShapeRun run;
+    run.base = static_cast<double>(begin);
+    run.count = count;
+    run.cycleStart = state.cycleStart;
+    run.period = state.period;
+    run.reciprocal = state.reciprocal;
+    run.everySample = state.period < 1.0;
+    run.table = state.shapeTable.data();
+    run.shapeCount = static_cast<std::int32_t>(state.shapeTable.size());
+    // The kernel's position is within 5 * 2^-53 of the reference's, relatively; this covers
+    // every position up to 3.5 times the shape's length, and beyond it the index is the last.
+    run.slack = 2e-15 * static_cast<double>(run.shapeCount);
+    run.mix = m_staged.data();
+    run.offsets = m_offsets.data();
+    run.retry = m_retry.data();
+    const std::size_t retries = m_kernel.shapedUnmodulated(run);
+    state.cycleStart = run.cycleStart;
+    const double n = static_cast<double>(run.shapeCount);
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = m_retry[r];
+        const double position = (m_offsets[k] / run.period) * n;
+        const std::int32_t j =
+            position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position);
+        sinemix::MixInto(m_staged[k], run.table[j], 1.0);
+    }
+}
+
 void VoiceRenderer::RenderShapedPartial(const PartialState& state, std::uint32_t count) {
     ShapeBlock block;
     block.offsets = m_offsets.data();
@@ -359,7 +420,9 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
                 for (std::uint32_t k = 0; k < count; ++k)
                     m_amplitudes[k] = a0 + m_amFactors[k] * a0;
             }
-            if (state.singlePass) {
+            if (state.singlePass && m_shape != nullptr) {
+                RenderShapeRun(state, begin, count);
+            } else if (state.singlePass) {
                 RenderSineRun(state, begin, count);
             } else if (m_shape != nullptr) {
                 RenderShapedPartial(state, count);

@@ -353,6 +353,62 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirFo
     }
 }
 
+// The single pass over unmodulated shaped partials without AM: positions in the shape that
+// are whole numbers (a period of 8 samples over 8 or 16 shape samples), one-sample and long
+// shapes on both sides of the table's largest size, periods below 1 whose positions run
+// far past the shape's end, contributions that saturate, and volumes that make every sum
+// not a number.
+TEST_P(VoiceRendererMatchesRenderVoice, ForShapedSinglePassPartialsAtTheEdgesOfTheirForms) {
+    struct Case {
+        const char* name;
+        std::vector<double> periods;
+        int shapeSamples;
+        double amplitude;
+        double volume;
+    };
+    const std::vector<Case> cases = {
+        {"whole-number positions", {8.0, 16.0, 32.0, 96.0}, 8, 9000.0, 1.0},
+        {"whole-number positions, twice as many", {8.0, 16.0, 12.0}, 16, 9000.0, -0.5},
+        {"whole-number positions from an inexact reciprocal",
+         {9.0, 10.0, 18.0, 27.0, 100.0},
+         9,
+         9000.0,
+         1.0},
+        {"whole-number positions, period 3 times the shape", {30.0, 300.0, 90.0}, 30, 900.0, 1.0},
+        {"one shape sample", {8.0, 9.5, 0.7}, 1, 3000.0, 1.0},
+        {"the largest table", {37.0, 8.0, 1000.0}, 65536, 3000.0, 0.8},
+        {"past the largest table", {37.0, 8.0}, 65537, 3000.0, 0.8},
+        {"periods below 1", {0.999, 0.75, 0.5, 0.4898, 1e-4}, 300, 5000.0, 1.0},
+        {"saturating contributions", {8.0, 50.0, 0.6}, 40, 1e9, 1.0},
+        {"a volume that is not a number", {8.0, 50.0, 0.6}, 40, 1000.0, NAN},
+        {"an infinite volume", {8.0, 50.0, 0.6}, 40, 1000.0, HUGE_VAL},
+    };
+    Random random(31);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestVoice voice;
+        for (double period : c.periods) {
+            voice.frequencies.push_back(96000.0 / period);
+            voice.amplitudes.push_back(c.amplitude);
+            voice.phases.push_back(0.0);
+        }
+        voice.shape = MakeSource(random.Samples(c.shapeSamples));
+        voice.shapePeak = PeakMagnitude(voice.shape);
+        voice.volumeAdjust = c.volume;
+        const std::vector<std::int16_t> before = random.Samples(70000, 20000);
+        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            VoiceRenderer even(mix, params, GetParam());
+            VoiceRenderer odd(mix, params, GetParam());
+            constexpr std::uint32_t kChunk = 5003;
+            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
+                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                renderer.Seek(begin);
+                renderer.RenderTo(begin + kChunk);
+            }
+        });
+    }
+}
+
 // Sums of periodic partials that the C library's sine puts exactly at a whole number at one
 // chosen sample: the amplitude is the smallest for which the reference reaches it there.
 TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBoundaries) {

@@ -90,6 +90,27 @@ struct SineRun {
 /// how many. Arrays hold `count` rounded up to kSineLanes.
 using SineRunKernel = std::size_t (*)(SineRun& run);
 
+/// One block of an unmodulated shaped partial without AM rendered in a single pass, with
+/// the partial's contributions (times volumeAdjust) looked up in a table.
+struct ShapeRun {
+    double base = 0.0;
+    std::uint32_t count = 0;
+    double cycleStart = 0.0;  // as in SineRun
+    double period = 0.0;      // as in SineRun
+    double reciprocal = 0.0;
+    bool everySample = false;
+    const double* table = nullptr;  // shapeCount values: contribution of shape sample j
+                                    // times volumeAdjust
+    std::int32_t shapeCount = 0;    // 1 or more
+    double slack = 0.0;  // how far the kernel's shape position may lie from the reference's
+    double* mix = nullptr;
+    double* offsets = nullptr;       // out: i - cycleStart per sample
+    std::uint32_t* retry = nullptr;  // out: samples whose shape index the caller finds
+};
+
+/// Renders `run`, lists the samples it could not place in the shape, and returns how many.
+using ShapeRunKernel = std::size_t (*)(ShapeRun& run);
+
 /// out[k] = the kernel's sine of in[k] for k in [0, count): for measuring the sine alone
 /// and for testing its error bound. Not exact: only SineBlockKernel's sums are.
 using SineArray = void (*)(const double* in, double* out, std::size_t count);
@@ -101,7 +122,8 @@ struct SineKernel {
     ShapeBlockKernel shaped;
     SineArray sine;
     CycleBlockFill cycleBlock;
-    SineRunKernel runUnmodulated;  // null: this kernel has no single-pass form
+    SineRunKernel runUnmodulated;      // null: this kernel has no single-pass form
+    ShapeRunKernel shapedUnmodulated;  // null: this kernel has no single-pass form
 };
 
 /// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the

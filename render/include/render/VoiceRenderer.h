@@ -47,15 +47,22 @@ private:
         double reciprocal = 0.0;
         double halfUlpScale = 0.0;
         double margin = 0.0;
+        // For the kernel's shaped single pass (shapedUnmodulated): each shape sample's
+        // contribution times volumeAdjust; empty when the partial does not take it.
+        std::vector<double> shapeTable;
     };
 
     void StepTo(PartialState& state, std::uint32_t end) const;
     void PrepareBlock(std::uint32_t begin, std::uint32_t count);
     void FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count);
     bool FillOffsetsInBinade(PartialState& state, std::uint32_t begin, std::uint32_t count);
+    /// The step every advance adds over [begin, begin + count) when the block lies in the
+    /// binade of the cycle start (see CycleBlockFill); 0 when not.
+    double BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderSinePartial(const PartialState& state, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
     void RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
+    void RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
                      double* factors) const;
