@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -361,7 +362,13 @@ void CBrimsolDlg::UpdateRecentMenu() {
         action->setData(path);
         connect(action, &QAction::triggered, this, [this, path] {
             if (m_running || !MaybeSave()) return;
-            LoadTableFile(path);
+            if (LoadTableFile(path)) return;
+            // Gone or no longer a table: the warning said why; the entry goes.
+            QSettings settings;
+            QStringList list = settings.value(kRecentFilesKey).toStringList();
+            list.removeAll(path);
+            settings.setValue(kRecentFilesKey, list);
+            ScheduleRecentMenuUpdate();
         });
     }
     if (!recent.isEmpty()) m_recentMenu->addSeparator();
@@ -369,7 +376,7 @@ void CBrimsolDlg::UpdateRecentMenu() {
     clear->setEnabled(!recent.isEmpty());
     connect(clear, &QAction::triggered, this, [this] {
         QSettings().remove(kRecentFilesKey);
-        UpdateRecentMenu();
+        ScheduleRecentMenuUpdate();
     });
 }
 
@@ -380,7 +387,12 @@ void CBrimsolDlg::AddRecentFile(const QString& path) {
     recent.prepend(path);
     while (recent.size() > kMaxRecentFiles) recent.removeLast();
     settings.setValue(kRecentFilesKey, recent);
-    UpdateRecentMenu();
+    ScheduleRecentMenuUpdate();
+}
+
+void CBrimsolDlg::ScheduleRecentMenuUpdate() {
+    // Later, on the event loop: the entry whose command runs now must outlive its signal.
+    QTimer::singleShot(0, this, &CBrimsolDlg::UpdateRecentMenu);
 }
 
 void CBrimsolDlg::RestoreWindowSize() {
@@ -739,6 +751,7 @@ QString CBrimsolDlg::ChooseOutputPath() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     dialog.setNameFilter(QStringLiteral("*.wav"));
+    dialog.setDirectory(TableFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

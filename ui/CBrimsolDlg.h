@@ -125,6 +125,7 @@ private:
     /// File and Help; an Edit menu goes between them.
     void BuildMenuBar();
     void UpdateRecentMenu();
+    void ScheduleRecentMenuUpdate();
     void AddRecentFile(const QString& path);
     /// The window's size from the last session, or one that fits the screen.
     void RestoreWindowSize();

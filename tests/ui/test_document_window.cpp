@@ -386,6 +386,20 @@ void TestDocumentWindow::openRecentReopensASavedTable() {
     entry->trigger();
     QCOMPARE(Cell(dlg, 1, 1), QStringLiteral("123"));
     QCOMPARE(QFileInfo(dlg.TablePath()).fileName(), QStringLiteral("recent.csv"));
+
+    // A table that has gone is named in a warning and leaves the list.
+    const auto entryFor = [recent, &path]() -> QAction* {
+        for (QAction* action : recent->actions())
+            if (action->data().toString() == QFileInfo(path).absoluteFilePath()) return action;
+        return nullptr;
+    };
+    QTRY_VERIFY(entryFor() != nullptr);
+    QVERIFY(QFile::remove(path));
+    entryFor()->trigger();
+    QCOMPARE(dlg.warnings.size(), 1);
+    QVERIFY2(dlg.warnings.constFirst().contains("recent.csv"),
+             qPrintable(dlg.warnings.constFirst()));
+    QTRY_VERIFY(entryFor() == nullptr);
 }
 
 void TestDocumentWindow::aTableSavedIntoAnotherFolderStillNamesItsWaveFiles() {
