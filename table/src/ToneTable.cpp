@@ -1,6 +1,7 @@
 // Cells are text; numeric cells are read with the locale-free scanners of NumberScan.
 #include "table/ToneTable.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -151,6 +152,50 @@ void ToneTable::SetCellText(int row, int column, const std::string& text) {
     m_cells[m_rowStart[r] + c] = text;
 }
 
+void ToneTable::InsertRows(int row, int count) {
+    if (row < 1 || row > RowCount() || count < 1) return;
+    const auto r = static_cast<std::size_t>(row);
+    // New rows hold no cells: each starts and ends where row `row` started.
+    m_rowStart.insert(m_rowStart.begin() + static_cast<std::ptrdiff_t>(r),
+                      static_cast<std::size_t>(count), m_rowStart[r]);
+}
+
+void ToneTable::RemoveRows(int row, int count) {
+    if (row < 1 || count < 1 || count > RowCount() - row) return;
+    const auto r = static_cast<std::size_t>(row);
+    const auto n = static_cast<std::size_t>(count);
+    const std::size_t first = m_rowStart[r];
+    const std::size_t removed = m_rowStart[r + n] - first;
+    m_cells.erase(m_cells.begin() + static_cast<std::ptrdiff_t>(first),
+                  m_cells.begin() + static_cast<std::ptrdiff_t>(first + removed));
+    m_rowStart.erase(m_rowStart.begin() + static_cast<std::ptrdiff_t>(r + 1),
+                     m_rowStart.begin() + static_cast<std::ptrdiff_t>(r + n + 1));
+    for (std::size_t later = r + 1; later < m_rowStart.size(); ++later)
+        m_rowStart[later] -= removed;
+}
+
+std::vector<std::string> ToneTable::RowCells(int row) const {
+    std::vector<std::string> cells(kColumnCount);
+    for (int column = 0; column < kColumnCount; ++column)
+        cells[static_cast<std::size_t>(column)] = CellText(row, column);
+    return cells;
+}
+
+void ToneTable::SetRowCells(int row, const std::vector<std::string>& cells) {
+    const int count = std::min<int>(kColumnCount, static_cast<int>(cells.size()));
+    for (int column = 0; column < count; ++column)
+        SetCellText(row, column, cells[static_cast<std::size_t>(column)]);
+}
+
+bool ToneTable::IsBlankRow(int row) const {
+    if (row < 1 || row >= RowCount()) return false;
+    if (!EqualsIgnoringCase(CellText(row, kColWaveFile), "blank")) return false;
+    for (int column = kColWaveFile + 1; column < kColumnCount; ++column) {
+        if (!CellText(row, column).empty()) return false;
+    }
+    return true;
+}
+
 bool ToneTable::operator==(const ToneTable& other) const {
     if (RowCount() != other.RowCount()) return false;
     for (int row = 0; row < RowCount(); ++row) {
@@ -206,6 +251,12 @@ std::string ToneTable::CellRule(int column) {
     if (column > kColMainFrequency && column < kColumnCount)
         return name + " takes a number from 0 to 6.283185307179586 (radians, 2 pi)";
     return std::string();
+}
+
+int RowCountToSave(const ToneTable& table) {
+    int last = table.RowCount() - 1;
+    while (last > 0 && table.IsBlankRow(last)) --last;
+    return std::min(table.RowCount(), last + 2);
 }
 
 int FindLastUsedRow(const ToneTable& table) {

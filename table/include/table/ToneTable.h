@@ -47,6 +47,21 @@ public:
     /// Stores `text`; ignored outside the table. Row 0 holds the headers.
     void SetCellText(int row, int column, const std::string& text);
 
+    /// Inserts `count` empty rows before `row` (1 to RowCount(); RowCount() appends).
+    /// Ignored for a row outside that range or a count below 1.
+    void InsertRows(int row, int count);
+    /// Removes rows `row` to `row + count - 1`, all of them voice rows inside the table;
+    /// anything else is ignored. The header row is never removed.
+    void RemoveRows(int row, int count);
+    /// The texts of the row's 54 cells; empty texts outside the table.
+    std::vector<std::string> RowCells(int row) const;
+    /// Stores the texts of `cells` in the row's first cells (at most 54); ignored outside the
+    /// table.
+    void SetRowCells(int row, const std::vector<std::string>& cells);
+    /// True for a voice row that holds nothing but "blank" (ASCII case ignored) as its wave
+    /// file name: the row that growth adds.
+    bool IsBlankRow(int row) const;
+
     /// The header text of `column`, e.g. "Wave file name" or "phase 3".
     static const std::string& HeaderText(int column);
 
@@ -80,6 +95,11 @@ private:
     std::vector<std::string> m_cells;
     std::vector<std::size_t> m_rowStart{0};
 };
+
+/// The rows a table file keeps: every row up to the last one that is not a blank row
+/// (IsBlankRow), and one blank row after it if there is one, so that the file never ends in a
+/// run of the rows that growth adds.
+int RowCountToSave(const ToneTable& table);
 
 /// The last row whose wave file name is not "blank" (ASCII case ignored), or 0 for none.
 int FindLastUsedRow(const ToneTable& table);
