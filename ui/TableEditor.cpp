@@ -24,47 +24,31 @@
 #include "RemoveRowsCommand.h"
 #include "ToneTableModel.h"
 #include "table/ToneTable.h"
+#include "table/WaveFileNames.h"
 
 namespace {
 
 constexpr char kCsvMimeType[] = "text/csv";
 
-bool IsFileNameColumn(int column) {
-    return column == brimsol::kColWaveFile || column == brimsol::kColAmModulation ||
-           column == brimsol::kColFmModulation;
-}
-
 QString Header(int column) {
     return QString::fromStdString(brimsol::ToneTable::HeaderText(column));
-}
-
-// What a column takes, for the status line after a refused text.
-QString ColumnRule(int column) {
-    if (IsFileNameColumn(column))
-        return QObject::tr("\"blank\", \"sine.wav\" or the name of an existing file");
-    if (column == brimsol::kColMainFrequency)
-        return QObject::tr("a number from 0.00001 to below 50000");
-    if (column == brimsol::kColMainVolume ||
-        (column >= brimsol::kColFirstHarmonic &&
-         column < brimsol::kColFirstHarmonic + brimsol::kHarmonicCount - 1))
-        return QObject::tr("a number from 0 to below 32767");
-    return QObject::tr("a number from 0 to 6.283185307179586");
 }
 
 QString Cells(int count) {
     return count == 1 ? QObject::tr("1 cell") : QObject::tr("%1 cells").arg(count);
 }
 
-// "3 cells were rejected and kept their text; the first, row 2 "Main Frequency": "abc", takes
-// a number from 0.00001 to below 50000."
+// "3 cells were rejected and kept their text; the first, row 2 "Main Frequency": "abc".
+// Main Frequency takes a number from 0.00001 to below 50000 (Hz)."
 QString Rejected(int count, int row, int column, const std::string& text) {
     return QObject::tr(
-               "%1 %2 rejected and kept %3 text; the first, row %4 \"%5\": \"%6\", "
-               "takes %7.")
+               "%1 %2 rejected and kept %3 text; the first, row %4 \"%5\": \"%6\". "
+               "%7.")
         .arg(Cells(count), count == 1 ? QObject::tr("was") : QObject::tr("were"),
              count == 1 ? QObject::tr("its") : QObject::tr("their"))
         .arg(row + 1)
-        .arg(Header(column), QString::fromStdString(text), ColumnRule(column));
+        .arg(Header(column), QString::fromStdString(text),
+             QString::fromStdString(brimsol::ToneTable::CellRule(column)));
 }
 
 bool IsWaveFileUrl(const QUrl& url) {
@@ -168,7 +152,7 @@ void TableEditor::BuildActions() {
 }
 
 void TableEditor::UpdateActions() {
-    m_chooseAction->setEnabled(IsFileNameColumn(m_grid->currentIndex().column()));
+    m_chooseAction->setEnabled(brimsol::IsFileColumn(m_grid->currentIndex().column()));
 }
 
 bool TableEditor::CanChange() {
@@ -534,7 +518,7 @@ QString TableEditor::TableFolder() const {
 void TableEditor::ChooseWaveFile() {
     if (!CanChange()) return;
     const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || !IsFileNameColumn(current.column())) return;
+    if (!current.isValid() || !brimsol::IsFileColumn(current.column())) return;
     const QString folder = TableFolder();
     const QString path = m_chooseWaveFile ? m_chooseWaveFile(folder)
                                           : QFileDialog::getOpenFileName(
@@ -546,7 +530,7 @@ void TableEditor::ChooseWaveFile() {
 }
 
 bool TableEditor::DropWaveFiles(const QModelIndex& target, const QList<QUrl>& urls) {
-    if (!target.isValid() || !IsFileNameColumn(target.column()) || m_model->IsLocked())
+    if (!target.isValid() || !brimsol::IsFileColumn(target.column()) || m_model->IsLocked())
         return false;
     brimsol::CellBlock block;
     for (const QUrl& url : urls) {
@@ -575,7 +559,7 @@ bool TableEditor::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
             const QModelIndex target = m_grid->indexAt(drag->position().toPoint());
-            if (target.isValid() && IsFileNameColumn(target.column()))
+            if (target.isValid() && brimsol::IsFileColumn(target.column()))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
