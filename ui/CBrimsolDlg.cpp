@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "CBrimsolApp.h"
 #include "RenderRunner.h"
 #include "SoundPanel.h"
+#include "TableEditor.h"
 #include "ToneTableModel.h"
 #include "ToneTableView.h"
 #include "job/DialogFields.h"
@@ -139,7 +141,6 @@ void CBrimsolDlg::BuildGrid() {
     m_grid = new ToneTableView(this);
     m_grid->setObjectName("grid");
     m_grid->setModel(m_model);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     // "harmonic 25" is wider than its 65-pixel column: headers wrap onto two lines.
     QHeaderView* header = m_grid->horizontalHeader();
     header->setHighlightSections(false);
@@ -149,12 +150,16 @@ void CBrimsolDlg::BuildGrid() {
         const int width = brimsol::ColumnWidth(column);
         if (width > 0) m_grid->setColumnWidth(column, width);
     }
-    m_grid->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) m_model->OnCurrentRowChanged(current.row());
             });
-    connect(m_model, &ToneTableModel::CellEdited, this, [this] { SetModified(true); });
+    m_editor = new TableEditor(m_grid, m_model, this);
+    m_editor->SetTableFolder([this] { return TableFolder(); });
+    connect(m_editor, &TableEditor::statusText, this,
+            [this](const QString& text) { m_status->setText(text); });
+    connect(m_editor->UndoStack(), &QUndoStack::cleanChanged, this,
+            [this] { setWindowModified(IsModified()); });
     // A refused edit keeps the old text without a box; the status line says what the column
     // takes.
     connect(m_model, &ToneTableModel::EditRejected, this, [this](int row, int column) {
@@ -341,7 +346,9 @@ void CBrimsolDlg::BuildMenuBar() {
     file->addAction(m_quitAction);
     UpdateRecentMenu();
 
-    // The Edit menu goes here, between File and Help.
+    QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
+    edit->setObjectName("editMenu");
+    edit->addActions(m_editor->Actions());
 
     QMenu* help = m_menuBar->addMenu(tr("&Help"));
     help->setObjectName("helpMenu");
@@ -407,15 +414,20 @@ void CBrimsolDlg::RestoreWindowSize() {
     resize(size);
 }
 
+bool CBrimsolDlg::IsModified() const {
+    return m_modified || !m_editor->UndoStack()->isClean();
+}
+
 void CBrimsolDlg::SetModified(bool modified) {
     m_modified = modified;
-    setWindowModified(modified);
+    if (!modified) m_editor->UndoStack()->setClean();
+    setWindowModified(IsModified());
 }
 
 void CBrimsolDlg::UpdateTitle() {
     const QString name = m_tablePath.isEmpty() ? tr("Untitled") : QFileInfo(m_tablePath).fileName();
     setWindowTitle(tr("%1[*] \u2013 %2").arg(name, Caption()));
-    setWindowModified(m_modified);
+    setWindowModified(IsModified());
 }
 
 void CBrimsolDlg::ShowFieldValues() {
@@ -634,8 +646,11 @@ bool CBrimsolDlg::SaveTableFile(const QString& path) {
     };
     const brimsol::ToneTable table = brimsol::RebaseWaveFileNames(
         m_model->Table(), physical(TableFolder()), physical(newFolder));
+    // The rows that growth added at the end are left out, all but one to grow from.
+    brimsol::ToneTable written = table;
+    written.SetRowCount(brimsol::RowCountToSave(written));
     std::string error;
-    if (!brimsol::WriteToneTableCsv(table, settings, LocalPath(file.absoluteFilePath()), error)) {
+    if (!brimsol::WriteToneTableCsv(written, settings, LocalPath(file.absoluteFilePath()), error)) {
         ShowWarning(
             tr("Cannot save the table %1:\n%2").arg(Native(path), QString::fromStdString(error)));
         return false;
@@ -732,19 +747,6 @@ void CBrimsolDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool CBrimsolDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        // Only keys that reach the view itself come here; an open cell editor keeps its own.
-        const QModelIndex current = m_grid->currentIndex();
-        if (current.isValid() && m_grid->indexWidget(current) == nullptr) {
-            m_model->setData(current, QString(), Qt::EditRole);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 QString CBrimsolDlg::ChooseOutputPath() {
     QFileDialog dialog(this, tr("Make Wave File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -820,7 +822,7 @@ void CBrimsolDlg::BuildSoundPanel() {
     connect(m_sound, &SoundPanel::fileAnalysed, this,
             [this](const QString& text) { m_status->setText(m_status->text() + "\n" + text); });
     connect(m_sound, &SoundPanel::playbackText, m_playback, &QLabel::setText);
-    connect(m_model, &ToneTableModel::CellEdited, this, &CBrimsolDlg::OnSoundEdit);
+    connect(m_model, &ToneTableModel::TableEdited, this, &CBrimsolDlg::OnSoundEdit);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CBrimsolDlg::OnSoundEdit);
 

@@ -28,6 +28,7 @@ class QPushButton;
 class QTableView;
 class RenderRunner;
 class SoundPanel;
+class TableEditor;
 class ToneTableModel;
 
 class CBrimsolDlg : public QDialog {
@@ -49,9 +50,13 @@ public:
     SoundPanel* Sound() const { return m_sound; }
     QTableView* Grid() const { return m_grid; }
     QMenuBar* MenuBar() const { return m_menuBar; }
-    /// True while the table or the fields hold changes that were not saved.
-    bool IsModified() const { return m_modified; }
-    /// The one place that records unsaved changes; it also marks the title.
+    /// Undo, the clipboard and the row commands of the grid (the Edit menu).
+    TableEditor* Editor() const { return m_editor; }
+    /// True while the table or the fields hold changes that were not saved: the table's
+    /// undo stack is away from its clean state, or a field changed.
+    bool IsModified() const;
+    /// The one place that records unsaved changes; it also marks the title. True records a
+    /// change of the fields; false marks all as saved, the table's undo stack clean.
     void SetModified(bool modified);
     /// The absolute path of the table file, or empty for a table not saved yet ("Untitled").
     const QString& TablePath() const { return m_tablePath; }
@@ -104,7 +109,6 @@ protected:
     /// Starts playing `path` asynchronously; false and `error` when it cannot be played.
     virtual bool StartPlayback(const QString& path, QString& error);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     /// Escape never closes the window.
     void keyPressEvent(QKeyEvent* event) override;
     /// Stacks the fields and the buttons when one row does not fit.
@@ -187,7 +191,8 @@ private:
     QPushButton* m_saveTable = nullptr;
 
     QString m_tablePath;
-    bool m_modified = false;
+    bool m_modified = false;  // the fields; the table's changes are on the undo stack
+    TableEditor* m_editor = nullptr;
     bool m_running = false;
     bool m_closeAfterRun = false;
 
