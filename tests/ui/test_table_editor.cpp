@@ -175,6 +175,7 @@ private slots:
     void deletingEveryRowLeavesOneBlankRow();
     void nothingChangesWhileTheTableIsLocked();
     void openingAnotherTableStartsANewHistory();
+    void aMissingFileMarkStaysWithItsRowThroughRowCommands();
 
 private:
     QTemporaryDir m_dir;
@@ -590,6 +591,47 @@ void TestTableEditor::openingAnotherTableStartsANewHistory() {
     QCOMPARE(h.editor->UndoStack()->count(), 1);
     h.model->SetTable(ToneTable());
     QCOMPARE(h.editor->UndoStack()->count(), 0);
+}
+
+void TestTableEditor::aMissingFileMarkStaysWithItsRowThroughRowCommands() {
+    Harness h;
+    QVERIFY(h.Show());
+    h.Fill();
+    // Table row 3 (view row 2, Main Volume 3) names a file that is gone.
+    h.model->MarkMissingFile(3, brimsol::kColAmModulation, "gone");
+    const auto markedVolumes = [&h] {
+        QStringList volumes;
+        for (int row = 1; row < h.model->Table().RowCount(); ++row) {
+            if (h.model->IsMarkedMissing(row, brimsol::kColAmModulation))
+                volumes << QString::fromStdString(h.model->Text(row - 1, brimsol::kColMainVolume));
+        }
+        return volumes;
+    };
+    const QStringList third{"3"};
+    h.Select(0, brimsol::kColMainVolume, 0, brimsol::kColMainVolume);
+    h.editor->InsertRowsAbove();
+    QCOMPARE(markedVolumes(), third);
+    h.Select(3, brimsol::kColMainVolume, 3, brimsol::kColMainVolume);  // the row of "3"
+    h.editor->MoveRowsUp();
+    QCOMPARE(markedVolumes(), third);
+    h.editor->MoveRowsDown();
+    h.editor->MoveRowsDown();
+    QCOMPARE(markedVolumes(), third);
+    h.Select(1, brimsol::kColMainVolume, 1, brimsol::kColMainVolume);
+    h.editor->DeleteRows();
+    QCOMPARE(markedVolumes(), third);
+    h.editor->Undo();
+    QCOMPARE(markedVolumes(), third);
+    // Deleting the marked row takes its mark; the row put back by undo names the file again,
+    // but whether it exists is only known when the table is checked again.
+    const int markedRow = [&h] {
+        for (int row = 0; row < h.model->rowCount(); ++row)
+            if (h.model->Text(row, brimsol::kColMainVolume) == "3") return row;
+        return -1;
+    }();
+    h.Select(markedRow, brimsol::kColMainVolume, markedRow, brimsol::kColMainVolume);
+    h.editor->DeleteRows();
+    QCOMPARE(markedVolumes(), QStringList());
 }
 
 QTEST_MAIN(TestTableEditor)
