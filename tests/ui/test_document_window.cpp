@@ -108,6 +108,7 @@ private slots:
     void saveWritesInPlaceOnceTheTableHasAFile();
     void theSettingsTravelWithTheTable();
     void aTableWithoutSettingsOpensWithTheDefaults();
+    void aFieldThatFailsItsCheckStopsSaveAndSaysWhy();
     void newAndOpenAskBeforeChangesAreLost_data();
     void newAndOpenAskBeforeChangesAreLost();
     void openRecentReopensASavedTable();
@@ -327,6 +328,26 @@ void TestDocumentWindow::aTableWithoutSettingsOpensWithTheDefaults() {
     QCOMPARE(Child<QLineEdit>(dlg, "harmonicN")->text(), QStringLiteral("1"));
     QCOMPARE(Child<QLineEdit>(dlg, "volumeAdjust")->text(), QStringLiteral("1"));
     QVERIFY(Child<QCheckBox>(dlg, "playWaveFile")->isChecked());
+}
+
+void TestDocumentWindow::aFieldThatFailsItsCheckStopsSaveAndSaysWhy() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const QString path = m_dir.filePath("bad-field.csv");
+    dlg.tableToSave = path;
+    dlg.saveChoice = CBrimsolDlg::SaveChoice::Save;
+    auto* duration = Child<QLineEdit>(dlg, "duration");
+    duration->setFocus();
+    duration->selectAll();
+    QTest::keyClicks(duration, "5000");
+    dlg.close();  // Save is the answer; the save does not happen, so neither does the close
+    QCOMPARE(dlg.saveAsked, 1);
+    QCOMPARE(dlg.warnings, QStringList{"Please enter a number between 0.001 and 1000."});
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.IsModified());
+    QTRY_VERIFY(duration->hasFocus());
 }
 
 void TestDocumentWindow::newAndOpenAskBeforeChangesAreLost_data() {
