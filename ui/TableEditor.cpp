@@ -23,6 +23,7 @@
 #include "MoveRowsCommand.h"
 #include "RemoveRowsCommand.h"
 #include "ToneTableModel.h"
+#include "files/MessageText.h"
 #include "table/ToneTable.h"
 #include "table/WaveFileNames.h"
 
@@ -47,7 +48,7 @@ QString Rejected(int count, int row, int column, const std::string& text) {
         .arg(Cells(count), count == 1 ? QObject::tr("was") : QObject::tr("were"),
              count == 1 ? QObject::tr("its") : QObject::tr("their"))
         .arg(row + 1)
-        .arg(Header(column), QString::fromStdString(text),
+        .arg(Header(column), QString::fromStdString(brimsol::MessageText(text)),
              QString::fromStdString(brimsol::ToneTable::CellRule(column)));
 }
 

@@ -369,7 +369,8 @@ void TestTableEditor::aSpreadsheetCsvBlockPastesWithItsRejectedCellsCounted() {
     // Rejected: "12<tab>5" and "-440" in row 2, 32767 and 50000 in row 3.
     QVERIFY2(h.status.contains("4 cells were rejected"), qPrintable(h.status));
     QVERIFY2(h.status.contains("row 2 \"Main Volume\""), qPrintable(h.status));
-    QVERIFY2(h.status.contains("12\t5"), qPrintable(h.status));
+    // The tab inside the cell shows as an escape, not as a gap in the status line.
+    QVERIFY2(h.status.contains("\"12\\x095\""), qPrintable(h.status));
 
     QTest::keySequence(h.grid, QKeySequence::Undo);
     QCOMPARE(Difference(h.model->Table(), before), QString());
