@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QTableView>
@@ -176,6 +177,7 @@ private slots:
     void nothingChangesWhileTheTableIsLocked();
     void openingAnotherTableStartsANewHistory();
     void aMissingFileMarkStaysWithItsRowThroughRowCommands();
+    void rangesAreSelectedByHeadersShiftArrowsAndCtrlA();
 
 private:
     QTemporaryDir m_dir;
@@ -633,6 +635,39 @@ void TestTableEditor::aMissingFileMarkStaysWithItsRowThroughRowCommands() {
     h.Select(markedRow, brimsol::kColMainVolume, markedRow, brimsol::kColMainVolume);
     h.editor->DeleteRows();
     QCOMPARE(markedVolumes(), QStringList());
+}
+
+void TestTableEditor::rangesAreSelectedByHeadersShiftArrowsAndCtrlA() {
+    Harness h;
+    QVERIFY(h.Show());
+    h.Fill();
+    QItemSelectionModel* selection = h.grid->selectionModel();
+    const auto sectionCenter = [](QHeaderView* header, int section) {
+        const int middle =
+            header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        return header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                       : QPoint(header->width() / 2, middle);
+    };
+    QTest::mouseClick(h.grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                      sectionCenter(h.grid->verticalHeader(), 1));
+    QVERIFY(selection->isRowSelected(1, {}));
+    QCOMPARE(selection->selectedIndexes().size(), brimsol::kColumnCount);
+
+    QTest::mouseClick(h.grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      sectionCenter(h.grid->horizontalHeader(), brimsol::kColMainVolume));
+    QVERIFY(selection->isColumnSelected(brimsol::kColMainVolume, {}));
+    QCOMPARE(selection->selectedIndexes().size(), h.model->rowCount());
+
+    h.grid->setFocus();
+    QTest::mouseClick(h.grid->viewport(), Qt::LeftButton, {},
+                      h.grid->visualRect(h.model->index(0, brimsol::kColWaveFile)).center());
+    QTest::keyClick(h.grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(h.grid, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(selection->selectedIndexes().size(), 4);
+    QVERIFY(selection->isSelected(h.model->index(1, brimsol::kColMainVolume)));
+
+    QTest::keySequence(h.grid, QKeySequence(Qt::CTRL | Qt::Key_A));
+    QCOMPARE(selection->selectedIndexes().size(), h.model->rowCount() * brimsol::kColumnCount);
 }
 
 QTEST_MAIN(TestTableEditor)
