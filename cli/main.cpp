@@ -518,6 +518,11 @@ int Run(int argc, char** argv) {
              "factor applied to every voice (default: the table's, else 1)",
              CheckVolumeAdjustField);
     app.add_flag("-q,--quiet", request.quiet, "show no progress line");
+    // A file with other hard links is refused by default: the file takes the new contents by
+    // a rename, so the other links would go on naming the old ones (as with rsync, or cp
+    // --remove-destination). Plain cp and sox write into the file, which no safe write can.
+    app.add_flag("--replace-linked", request.settings.replaceLinkedFile,
+                 "replace an output file that has other hard links; they keep the old contents");
     app.add_flag("--play", request.play,
 #if BRIMSOL_WITH_PLAYBACK
                  "play the file once written and wait until it has played"

@@ -37,6 +37,7 @@
 #include "TableEditor.h"
 #include "ToneTableModel.h"
 #include "ToneTableView.h"
+#include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
@@ -477,9 +478,10 @@ void CBrimsolDlg::OnMakeWaveFile() {
     if (!ReadFields()) return;
     const QString path = ChooseOutputPath();
     if (path.isEmpty()) return;
+    brimsol::MakeWaveSettings settings;
+    if (!MayReplaceLinkedFile(path, settings.replaceLinkedFile)) return;
 
     m_outputPath = path;
-    brimsol::MakeWaveSettings settings;
     settings.duration = m_duration;
     settings.harmonicN = m_harmonicN;
     settings.volumeAdjust = m_volumeAdjust;
@@ -636,6 +638,8 @@ void CBrimsolDlg::ShowSettings(const brimsol::TableSettings& settings) {
 bool CBrimsolDlg::SaveTableFile(const QString& path) {
     brimsol::TableSettings settings;
     if (!SettingsFromFields(settings)) return false;
+    brimsol::SafeFileOptions options;
+    if (!MayReplaceLinkedFile(path, options.replaceLinkedFile)) return false;
     const QFileInfo file(path);
     const QString newFolder = file.absolutePath();
     // Relative names keep naming the same files from the new folder. The system resolves
@@ -650,7 +654,8 @@ bool CBrimsolDlg::SaveTableFile(const QString& path) {
     brimsol::ToneTable written = table;
     written.SetRowCount(brimsol::RowCountToSave(written));
     std::string error;
-    if (!brimsol::WriteToneTableCsv(written, settings, LocalPath(file.absoluteFilePath()), error)) {
+    if (!brimsol::WriteToneTableCsv(written, settings, LocalPath(file.absoluteFilePath()), error,
+                                    options)) {
         ShowWarning(
             tr("Cannot save the table %1:\n%2").arg(Native(path), QString::fromStdString(error)));
         return false;
@@ -802,6 +807,23 @@ CBrimsolDlg::SaveChoice CBrimsolDlg::AskSaveChanges() {
 
 bool CBrimsolDlg::StartPlayback(const QString& path, QString& error) {
     return m_sound->Controller()->PlayFile(path, error);
+}
+
+bool CBrimsolDlg::AskReplaceLinkedFile(const QString& path) {
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    tr("%1 has other hard links. Replacing it gives this name the new contents; "
+                       "the other links keep the old ones.\nReplace it?")
+                        .arg(Native(path)),
+                    QMessageBox::Cancel, this);
+    QPushButton* replace = box.addButton(tr("Replace"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+bool CBrimsolDlg::MayReplaceLinkedFile(const QString& path, bool& replaceLinked) {
+    replaceLinked = brimsol::OtherHardLinks(LocalPath(path)) > 0;
+    return !replaceLinked || AskReplaceLinkedFile(path);
 }
 
 // ---- Hearing and seeing the sound ----

@@ -108,6 +108,9 @@ protected:
     virtual SaveChoice AskSaveChanges();
     /// Starts playing `path` asynchronously; false and `error` when it cannot be played.
     virtual bool StartPlayback(const QString& path, QString& error);
+    /// True when the user agrees to replace `path`, a file with other hard links, which then
+    /// keep the old contents.
+    virtual bool AskReplaceLinkedFile(const QString& path);
 
     /// Escape never closes the window.
     void keyPressEvent(QKeyEvent* event) override;
@@ -155,6 +158,9 @@ private:
     void OnJobFinished(const brimsol::MakeWaveResult& result);
     void SetRunning(bool running);
     QString DescribeResult(const brimsol::MakeWaveResult& result) const;
+    /// False when `path` has other hard links and the user does not want it replaced;
+    /// `replaceLinked` says whether it has them (and the user agreed).
+    bool MayReplaceLinkedFile(const QString& path, bool& replaceLinked);
     /// The sound panel, its actions in the context menu, and its link to edits and selection.
     void BuildSoundPanel();
     /// The fields checked without a message; false when one does not pass.

@@ -73,6 +73,13 @@ std::string CannotWriteMessage(const std::string& path, const std::string& reaso
     return "Cannot write file " + MessageText(path) + ": " + reason;
 }
 
+unsigned OtherHardLinks(const std::string& path) {
+    struct stat info {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) return 0;
+    if (!S_ISREG(info.st_mode) || info.st_nlink < 2) return 0;
+    return static_cast<unsigned>(info.st_nlink - 1);
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
     struct stat a {};
     struct stat b {};

@@ -71,7 +71,8 @@ MakeWaveResult Cancelled(MakeWaveResult result) {
 // declared after the replacement, so that it lets go of the descriptor first.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : m_path(path), m_replacement(path) {}
+    OutputFile(const std::string& path, const SafeFileOptions& options)
+            : m_path(path), m_replacement(path, options) {}
 
     // Creates the temporary file and writes the wave header into it.
     bool Open(std::string& message) {
@@ -134,7 +135,9 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     if (!CheckSettings(settings, message)) return Failed(message);
 
     // Open the output first, so that an unwritable path fails before any rendering.
-    OutputFile output(outputPath);
+    SafeFileOptions options;
+    options.replaceLinkedFile = settings.replaceLinkedFile;
+    OutputFile output(outputPath, options);
     if (!output.Open(message)) return Failed(message);
 
     const std::uint32_t sampleCount = SampleCountForDuration(settings.duration);

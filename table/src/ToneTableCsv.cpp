@@ -469,8 +469,8 @@ bool ReadTableFile(const std::string& path, std::string& text, std::string& erro
 }
 
 bool WriteTable(const ToneTable& table, const TableSettings& settings, const std::string& path,
-                std::string& error) {
-    SafeFileReplacement replacement(path);
+                std::string& error, const SafeFileOptions& options) {
+    SafeFileReplacement replacement(path, options);
     std::string reason;
     if (!replacement.Create(reason)) {
         error = CannotWriteMessage(path, reason);
@@ -553,9 +553,10 @@ bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::str
 }
 
 bool WriteToneTableCsv(const ToneTable& table, const TableSettings& settings,
-                       const std::string& path, std::string& error) {
+                       const std::string& path, std::string& error,
+                       const SafeFileOptions& options) {
     try {
-        return WriteTable(table, settings, path, error);
+        return WriteTable(table, settings, path, error, options);
     } catch (const std::bad_alloc&) {
         error = kOutOfMemory;
         return false;

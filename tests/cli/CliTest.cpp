@@ -406,6 +406,25 @@ TEST_F(BrimsolRender, AnExistingOutputFileIsReplaced) {
     EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")).size(), kHeaderBytes + 2 * 960);
 }
 
+TEST_F(BrimsolRender, AnOutputWithOtherHardLinksIsRefusedUnlessReplaceLinkedAllowsIt) {
+    WriteToneCsv("t.csv");
+    m_folder.Write("out.wav", "old");
+    ASSERT_EQ(::link(m_folder.File("out.wav").c_str(), m_folder.File("copy.wav").c_str()), 0);
+
+    const RunResult refused = Run({"t.csv", "-o", "out.wav", "-d", "0.01"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "brimsol-render: Cannot write file out.wav: the file has 1 other hard link, which "
+              "replacing it would separate from it\n");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")), "old");
+
+    const RunResult replaced = Run({"t.csv", "-o", "out.wav", "-d", "0.01", "--replace-linked"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")).size(), kHeaderBytes + 2 * 960);
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("copy.wav")), "old");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"copy.wav", "out.wav", "t.csv"}));
+}
+
 TEST_F(BrimsolRender, SourcesThatGiveNoSamplesAreWarnedAboutWithoutChangingTheExitStatus) {
     m_folder.Write("notes.txt", "not a wave file");
     ToneTable table;

@@ -116,6 +116,76 @@ TEST_P(SafeFileKinds, AFileWithOtherHardLinksIsRefusedUnlessAllowedAndTheLinksSt
     EXPECT_EQ(FolderNames(m_folder.Path()), before);
 }
 
+// The writers of the program pass the choice about linked files through to the replacement.
+struct LinkedWriterCase {
+    const char* name;
+    // Writes the file at `path`, replacing a linked file only when `replaceLinked`.
+    bool (*write)(const std::string& path, bool replaceLinked, std::string& error);
+};
+
+void PrintTo(const LinkedWriterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool RenderLinked(const std::string& path, bool replaceLinked, std::string& error) {
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "1000");
+    MakeWaveSettings settings{0.01, 1, 1.0};
+    settings.replaceLinkedFile = replaceLinked;
+    const MakeWaveResult result = MakeWaveFile(table, settings, path);
+    error = result.message;
+    return result.status == MakeWaveResult::Status::Written;
+}
+
+bool SaveTableLinked(const std::string& path, bool replaceLinked, std::string& error) {
+    SafeFileOptions options;
+    options.replaceLinkedFile = replaceLinked;
+    return WriteToneTableCsv(ToneTable(), TableSettings{}, path, error, options);
+}
+
+class LinkedWriters : public ::testing::TestWithParam<LinkedWriterCase> {};
+
+TEST_P(LinkedWriters, RefuseALinkedFileByDefaultAndReplaceItWhenAskedLeavingTheOtherLinkAsItWas) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("linked.out", "old");
+    const std::string other = folder.File("other.out");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    EXPECT_EQ(OtherHardLinks(path), 1u);
+
+    std::string error;
+    EXPECT_FALSE(GetParam().write(path, false, error));
+    EXPECT_EQ(error, "Cannot write file " + path +
+                         ": the file has 1 other hard link, which replacing it would separate "
+                         "from it");
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"linked.out", "other.out"}));
+
+    ASSERT_TRUE(GetParam().write(path, true, error)) << error;
+    EXPECT_NE(test::ReadWholeFile(path), "old");
+    EXPECT_EQ(test::ReadWholeFile(other), "old");
+    EXPECT_EQ(OtherHardLinks(path), 0u);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"linked.out", "other.out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LinkedWriters,
+                         ::testing::Values(LinkedWriterCase{"render", RenderLinked},
+                                           LinkedWriterCase{"table_save", SaveTableLinked}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFile, OtherHardLinksCountsTheLinksOfTheFileASymbolicLinkNamesAndNothingElse) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("file", "x");
+    EXPECT_EQ(OtherHardLinks(path), 0u);
+    ASSERT_EQ(::link(path.c_str(), folder.File("second").c_str()), 0);
+    ASSERT_EQ(::link(path.c_str(), folder.File("third").c_str()), 0);
+    ASSERT_EQ(::symlink("file", folder.File("symbolic").c_str()), 0);
+    EXPECT_EQ(OtherHardLinks(path), 2u);
+    EXPECT_EQ(OtherHardLinks(folder.File("symbolic")), 2u);
+    EXPECT_EQ(OtherHardLinks(folder.File("missing")), 0u);
+    EXPECT_EQ(OtherHardLinks(folder.Path().string()), 0u);  // a folder is not a file to replace
+}
+
 TEST_P(SafeFileKinds, NothingIsLeftInTheFolderWhenTheReplacementIsDropped) {
     const std::string path = m_folder.Write("keep.csv", "old");
     {

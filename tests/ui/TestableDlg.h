@@ -41,4 +41,14 @@ protected:
         if (!playbackWorks) error = QStringLiteral("no audio device");
         return playbackWorks;
     }
+
+public:
+    bool replaceLinkedAnswer = false;  // answer of the question about a hard-linked file
+    QStringList linkedFilesAsked;
+
+protected:
+    bool AskReplaceLinkedFile(const QString& path) override {
+        linkedFilesAsked << path;
+        return replaceLinkedAnswer;
+    }
 };

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "TestableDlg.h"
@@ -74,6 +76,8 @@ private slots:
     void cancelWritesNothingAndLeavesAnExistingFile_data();
     void cancelWritesNothingAndLeavesAnExistingFile();
     void anUnwritablePathIsReportedAndNothingIsPlayed();
+    void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees_data();
+    void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees();
 
 private:
     QTemporaryDir m_dir;
@@ -223,6 +227,56 @@ void TestMakeWaveCommand::anUnwritablePathIsReportedAndNothingIsPlayed() {
     QCOMPARE(dlg.played, QStringList());
     QVERIFY(!QFile::exists(path));
     QVERIFY2(StatusText(dlg).contains("Not written"), qPrintable(StatusText(dlg)));
+}
+
+void TestMakeWaveCommand::aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees_data() {
+    QTest::addColumn<bool>("saveTable");  // else Make Wave File
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("Make Wave File over a linked file, declined, writes nothing") << false << false;
+    QTest::newRow("Make Wave File over a linked file, agreed, replaces only this name")
+        << false << true;
+    QTest::newRow("Save Table over a linked file, declined, writes nothing") << true << false;
+    QTest::newRow("Save Table over a linked file, agreed, replaces only this name") << true << true;
+}
+
+void TestMakeWaveCommand::aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees() {
+    QFETCH(bool, saveTable);
+    QFETCH(bool, agree);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("linked");
+    const QString other = dir.filePath("other");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the old contents");
+    }
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+
+    TestableDlg dlg;
+    dlg.replaceLinkedAnswer = agree;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    SetCell(dlg, 1, 1, "9000");
+    SetCell(dlg, 1, 4, "440");
+    SetFields(dlg, "0.01", "1", "1", false);
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    if (saveTable) {
+        dlg.tableToSave = path;
+        QTest::mouseClick(dlg.findChild<QPushButton*>("saveTable"), Qt::LeftButton);
+    } else {
+        dlg.outputPath = path;
+        ClickMakeWaveFile(dlg);
+        if (agree) QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    }
+    QCOMPARE(dlg.linkedFilesAsked, QStringList{path});
+    QCOMPARE(dlg.warnings, QStringList());
+    QCOMPARE(ReadAll(other), QByteArray("the old contents"));
+    QCOMPARE(ReadAll(path) == QByteArray("the old contents"), !agree);
+    if (agree && !saveTable) QCOMPARE(ReadAll(path).size(), 56 + 2 * 960);
+    if (agree && saveTable) QVERIFY(ReadAll(path).contains("Wave file name"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"linked", "other"}));
+    QVERIFY(!dlg.IsRunning());
 }
 
 QTEST_MAIN(TestMakeWaveCommand)

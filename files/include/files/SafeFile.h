@@ -82,6 +82,11 @@ private:
 /// "Cannot write file PATH: REASON", the path shown as MessageText shows it.
 std::string CannotWriteMessage(const std::string& path, const std::string& reason);
 
+/// How many other hard links the regular file at `path` has (a symbolic link followed): what
+/// SafeFileReplacement refuses to separate unless SafeFileOptions::replaceLinkedFile is set.
+/// 0 when there is no such file or it has no other link.
+unsigned OtherHardLinks(const std::string& path);
+
 /// True when both paths name the same existing file (same device and inode, links followed).
 bool SameFile(const std::string& first, const std::string& second);
 

@@ -17,6 +17,9 @@ struct MakeWaveSettings {
     double duration = 1.0;       // seconds, 0.001 to 1000
     std::int32_t harmonicN = 1;  // 1 to 100
     double volumeAdjust = 1.0;   // any number
+    /// Replace an output file that has other hard links; they keep the old contents. Off, such
+    /// a file is refused with a message and left as it is.
+    bool replaceLinkedFile = false;
 };
 
 /// A named source that gave no samples.

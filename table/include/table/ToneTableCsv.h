@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/SafeFile.h"
 #include "table/TableSettings.h"
 #include "table/ToneTable.h"
 #include "table/WaveFileNames.h"
@@ -52,8 +53,10 @@ std::string FormatToneTableCsv(const ToneTable& table, const TableSettings& sett
 /// Replaces the file at `path` safely (SafeFileReplacement); false and `error` on failure,
 /// the old file then untouched. Never throws.
 bool WriteToneTableCsv(const ToneTable& table, const std::string& path, std::string& error);
-/// The same with the settings records before the table.
+/// The same with the settings records before the table; `options` say whether a file with
+/// other hard links is replaced (they keep the old contents) or refused.
 bool WriteToneTableCsv(const ToneTable& table, const TableSettings& settings,
-                       const std::string& path, std::string& error);
+                       const std::string& path, std::string& error,
+                       const SafeFileOptions& options = {});
 
 }  // namespace brimsol
