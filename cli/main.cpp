@@ -11,8 +11,8 @@
 // TABLE "-" reads the table from standard input; OUT "-" writes the wave file to standard
 // output (through a scratch file, since a wave file's header is finished last).
 //
-// Exit status: 0 when the file was written, 1 when it could not be (or a signal cancelled
-// it), 2 for bad arguments or a bad table, 130 after Ctrl+C (SIGINT).
+// Exit status: 0 when the file was written, 1 when it could not be, 2 for bad arguments or a
+// bad table, 128 + N when signal N cancelled it (130 after Ctrl+C, 143 after SIGTERM).
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -56,7 +56,7 @@ using namespace brimsol;
 constexpr int kExitWritten = 0;
 constexpr int kExitNotWritten = 1;
 constexpr int kExitBadInput = 2;
-constexpr int kExitInterrupted = 128 + SIGINT;  // what shells expect after Ctrl+C
+constexpr int kExitSignalBase = 128;  // shells report a process ended by signal N as 128 + N
 constexpr char kProgram[] = "brimsol-render";
 constexpr char kStandardStream[] = "-";
 constexpr char kStandardInputName[] = "standard input";
@@ -87,8 +87,15 @@ void InstallSignalHandlers() {
     sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// After a signal, 128 + its number, as a shell reports a process that the signal ended (130
+// after Ctrl+C, 143 after SIGTERM), although the program cleaned up first; else `otherwise`.
+int SignalExitCode(int otherwise) {
+    const int signal = g_signal.load();
+    return signal != 0 ? kExitSignalBase + signal : otherwise;
+}
+
 int CancelledExitCode() {
-    return g_signal.load() == SIGINT ? kExitInterrupted : kExitNotWritten;
+    return SignalExitCode(kExitNotWritten);
 }
 
 void PrintError(const std::string& message) {
@@ -428,7 +435,7 @@ int Render(const RenderRequest& request) {
                 return CancelledExitCode();
             }
             PrintError("cannot write the wave file to standard output: " + error);
-            return kExitNotWritten;
+            return CancelledExitCode();  // 141 when the reader went away (SIGPIPE)
         }
     }
     if (request.report) {
@@ -439,7 +446,7 @@ int Render(const RenderRequest& request) {
         }
     }
     if (request.play) Play(writtenPath, shownName);
-    return g_signal.load() == SIGINT ? kExitInterrupted : kExitWritten;
+    return SignalExitCode(kExitWritten);  // a signal during --play
 }
 
 // --report FILE.wav alone: the report of any 16-bit mono wave file.
@@ -466,10 +473,11 @@ Examples:
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
 
 Exit status:
-  0    the wave file was written
-  1    it could not be written, or a signal cancelled the render
-  2    bad arguments or a bad table; nothing was written
-  130  interrupted by Ctrl+C (SIGINT); nothing was written)";
+  0      the wave file was written
+  1      it could not be written
+  2      bad arguments or a bad table; nothing was written
+  128+N  signal N cancelled the render and nothing was written: 130 Ctrl+C (SIGINT),
+         143 SIGTERM, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 142 SIGALRM)";
 
 int Run(int argc, char** argv) {
     InstallSignalHandlers();

@@ -614,6 +614,16 @@ TEST_F(BrimsolRender, TheWaveFileThroughAPipeGivesSoxTheSamplesOfTheFile) {
     EXPECT_EQ(fromPipe, test::ReadWholeFile(m_folder.File("file.wav")).substr(kHeaderBytes));
 }
 
+TEST_F(BrimsolRender, AReaderThatGoesAwayEndsTheWaveFileOnStandardOutputWithTheStatusOfSigpipe) {
+    WriteToneCsv("t.csv");
+    const RunResult piped = RunShell(
+        "( \"$R\" t.csv -o - -d 10 2> err.txt; echo $? > status.txt ) | head -c 100 > /dev/null");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("status.txt")), "141\n");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("err.txt")),
+              "brimsol-render: cannot write the wave file to standard output: Broken pipe\n");
+}
+
 TEST_F(BrimsolRender, AWaveFileIsNotWrittenToATerminal) {
     WriteToneCsv("t.csv");
     RunOptions terminal;
@@ -697,11 +707,12 @@ TEST_P(BrimsolRenderSignals, CancelTheRenderAndLeaveNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrimsolRenderSignals,
                          ::testing::Values(SignalCase{"interrupt_exits_130", SIGINT, 130},
-                                           SignalCase{"terminate", SIGTERM, 1},
-                                           SignalCase{"hang_up", SIGHUP, 1},
-                                           SignalCase{"quit", SIGQUIT, 1},
-                                           SignalCase{"broken_pipe", SIGPIPE, 1},
-                                           SignalCase{"alarm", SIGALRM, 1}));
+                                           SignalCase{"terminate_exits_143", SIGTERM, 143},
+                                           SignalCase{"hang_up_exits_129", SIGHUP, 129},
+                                           SignalCase{"quit_exits_131", SIGQUIT, 131},
+                                           SignalCase{"broken_pipe_exits_141", SIGPIPE, 141},
+                                           SignalCase{"alarm_exits_142", SIGALRM, 142},
+                                           SignalCase{"user_signal_exits_138", SIGUSR1, 138}));
 
 TEST_F(BrimsolRender, ASourceThatIsNot16BitPcmIsWarnedAboutAndStillRendered) {
     const RunResult made = RunShell(
