@@ -35,17 +35,14 @@
 #include <CLI/CLI.hpp>
 
 #include "BrimsolVersion.h"
+#include "Report.h"
 #include "files/MessageText.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
-#include "sources/SourceFormat.h"
-#include "table/NumberScan.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
-#include "table/WaveFileNames.h"
 
 #if BRIMSOL_WITH_PLAYBACK
-#include "Report.h"
 #include "audio/WavePlayer.h"
 #endif
 
@@ -276,29 +273,8 @@ bool ReadField(const char* option, const FieldCheck& check) {
 
 // A value whose number is followed by text that the check ignores ("1,5" is read as 1).
 void WarnAboutIgnoredText(const char* option, const std::string& text, const std::string& readAs) {
-    const std::size_t space = CountLeadingSpace(text);
-    const std::size_t number = ScanDecimalPrefix(std::string_view(text).substr(space));
-    const std::string rest = text.substr(space + number);
-    if (rest.size() > CountLeadingSpace(rest)) {
-        PrintWarning(std::string(option) + ": " + Quote(text) + " is read as " + readAs);
-    }
-}
-
-// Sources whose format is not 16-bit PCM render as noise: say so, before rendering.
-void WarnAboutSourceFormats(const ToneTable& table, const std::string& tableFolder) {
-    const int last = FindLastUsedRow(table);
-    for (int row = 1; row <= last; ++row) {
-        for (const int column : {kColWaveFile, kColAmModulation, kColFmModulation}) {
-            const std::string& name = table.CellText(row, column);
-            if (column == kColWaveFile && IsSineShapeName(name)) continue;
-            const std::optional<std::string> format =
-                DescribeUnusualSourceFormat(ResolveWaveFileName(column, name, tableFolder));
-            if (!format) continue;
-            PrintWarning("row " + std::to_string(row) + ", column \"" +
-                         ToneTable::HeaderText(column) + "\": " + Quote(name) + " is " + *format +
-                         "; read as 16-bit samples");
-        }
-    }
+    const std::string warning = IgnoredTextWarning(text, readAs);
+    if (!warning.empty()) PrintWarning(std::string(option) + ": " + warning);
 }
 
 struct RenderRequest {
@@ -388,7 +364,6 @@ int Render(const RenderRequest& request) {
         request.tablePath == kStandardStream
             ? std::string()
             : std::filesystem::path(request.tablePath).parent_path().string();
-    WarnAboutSourceFormats(table.table, tableFolder);
 
     const bool toStandardOutput = request.outputPath == kStandardStream;
     std::optional<ScratchFolder> scratch;
@@ -411,6 +386,8 @@ int Render(const RenderRequest& request) {
         MakeWaveFile(table.table, settings, writtenPath, progress, tableFolder);
     progressLine.End();
 
+    for (const SourceWarning& warning : result.formatWarnings)
+        PrintWarning(DescribeFormatWarning(warning));
     for (const SourceWarning& warning : result.warnings) {
         PrintWarning("row " + std::to_string(warning.row) + ", column \"" +
                      ToneTable::HeaderText(warning.column) + "\": cannot read " +

@@ -482,6 +482,7 @@ void CBrimsolDlg::OnMakeWaveFile() {
     if (!MayReplaceLinkedFile(path, settings.replaceLinkedFile)) return;
 
     m_outputPath = path;
+    m_fieldWarnings = IgnoredFieldText();
     settings.duration = m_duration;
     settings.harmonicN = m_harmonicN;
     settings.volumeAdjust = m_volumeAdjust;
@@ -541,7 +542,27 @@ QString CBrimsolDlg::DescribeResult(const brimsol::MakeWaveResult& result) const
                 .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(warning.column)),
                      QString::fromStdString(warning.file), QString::fromStdString(warning.reason));
     }
+    for (const brimsol::SourceWarning& warning : result.formatWarnings)
+        text += "\n" + QString::fromStdString(brimsol::DescribeFormatWarning(warning));
+    for (const QString& warning : m_fieldWarnings) text += "\n" + warning;
     return text;
+}
+
+QStringList CBrimsolDlg::IgnoredFieldText() const {
+    const struct {
+        QString name;
+        const QLineEdit* edit;
+        std::string readAs;
+    } fields[] = {{tr("Duration"), m_durationEdit, brimsol::FormatFieldNumber(m_duration)},
+                  {tr("Harmonic N"), m_harmonicNEdit, std::to_string(m_harmonicN)},
+                  {tr("Volume Adjust"), m_volumeEdit, brimsol::FormatFieldNumber(m_volumeAdjust)}};
+    QStringList warnings;
+    for (const auto& field : fields) {
+        const std::string warning =
+            brimsol::IgnoredTextWarning(field.edit->text().toStdString(), field.readAs);
+        if (!warning.empty()) warnings << field.name + ": " + QString::fromStdString(warning);
+    }
+    return warnings;
 }
 
 void CBrimsolDlg::SetRunning(bool running) {

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -158,6 +159,8 @@ private:
     void OnJobFinished(const brimsol::MakeWaveResult& result);
     void SetRunning(bool running);
     QString DescribeResult(const brimsol::MakeWaveResult& result) const;
+    /// The fields whose numbers were read with text after them dropped ("1,5" as 1).
+    QStringList IgnoredFieldText() const;
     /// False when `path` has other hard links and the user does not want it replaced;
     /// `replaceLinked` says whether it has them (and the user agreed).
     bool MayReplaceLinkedFile(const QString& path, bool& replaceLinked);
@@ -204,6 +207,7 @@ private:
 
     // One run at a time: its output path and the runner that carries it out.
     QString m_outputPath;
+    QStringList m_fieldWarnings;  // of the run going or last shown
     RenderRunner* m_runner = nullptr;
 
     SoundPanel* m_sound = nullptr;

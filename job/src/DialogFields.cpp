@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "files/MessageText.h"
 #include "table/NumberScan.h"
 
 namespace brimsol {
@@ -104,6 +105,14 @@ FieldCheck CheckHarmonicNField(const std::string& text) {
     }
     check.ok = true;
     return check;
+}
+
+std::string IgnoredTextWarning(const std::string& text, const std::string& readAs) {
+    const std::size_t space = CountLeadingSpace(text);
+    const std::size_t number = ScanDecimalPrefix(std::string_view(text).substr(space));
+    const std::string rest = text.substr(space + number);
+    if (rest.size() <= CountLeadingSpace(rest)) return {};
+    return "\"" + MessageText(text) + "\" is read as " + readAs;
 }
 
 }  // namespace brimsol

@@ -13,6 +13,7 @@
 
 #include "RowVoices.h"
 #include "VoiceChunks.h"
+#include "files/MessageText.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
@@ -166,6 +167,7 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
         if (!LoadRowSources(table, row, progress, cache, sources, result.warnings)) {
             return Cancelled(std::move(result));
         }
+        AddFormatWarnings(table, row, result.formatWarnings);
         const VoiceParams voice =
             RowVoice(table, row, settings, sources, frequencies, amplitudes, phases);
         VoiceJob job(mix, voice, progress);
@@ -184,6 +186,12 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
 }
 
 }  // namespace
+
+std::string DescribeFormatWarning(const SourceWarning& warning) {
+    return "row " + std::to_string(warning.row) + ", column \"" +
+           ToneTable::HeaderText(warning.column) + "\": \"" + MessageText(warning.file) + "\" is " +
+           warning.reason + "; read as 16-bit samples";
+}
 
 std::uint32_t SampleCountForDuration(double duration) {
     const double count = duration * static_cast<double>(kSampleRate) + 0.5;
@@ -204,6 +212,8 @@ MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& sett
         MakeWaveResult result =
             Run(ResolveWaveFileNames(table, tableFolder), settings, outputPath, progress);
         for (SourceWarning& warning : result.warnings)
+            warning.file = table.CellText(warning.row, warning.column);
+        for (SourceWarning& warning : result.formatWarnings)
             warning.file = table.CellText(warning.row, warning.column);
         return result;
     } catch (const std::bad_alloc&) {

@@ -1,10 +1,12 @@
 #include "RowVoices.h"
 
 #include <cmath>
+#include <optional>
 
 #include "job/DialogFields.h"
 #include "job/RowParameters.h"
 #include "sources/SampleSources.h"
+#include "sources/SourceFormat.h"
 
 namespace brimsol {
 
@@ -90,6 +92,14 @@ bool LoadRowSources(const ToneTable& table, int row, const MakeWaveProgress& pro
         }
     }
     return true;
+}
+
+void AddFormatWarnings(const ToneTable& table, int row, std::vector<SourceWarning>& warnings) {
+    for (int column : SourceColumns(table, row)) {
+        const std::string& name = table.CellText(row, column);
+        if (std::optional<std::string> format = DescribeUnusualSourceFormat(name))
+            warnings.push_back(SourceWarning{row, column, name, std::move(*format)});
+    }
 }
 
 void ReleaseRowSources(const ToneTable& table, int row,

@@ -43,6 +43,10 @@ bool LoadRowSources(const ToneTable& table, int row, const MakeWaveProgress& pro
                     SampleSourceCache& cache, RowSources& sources,
                     std::vector<SourceWarning>& warnings);
 
+/// Adds a warning for each source named in `row` whose format is not 16-bit PCM, with the
+/// format in words as its reason.
+void AddFormatWarnings(const ToneTable& table, int row, std::vector<SourceWarning>& warnings);
+
 /// Frees the sources that no row after `row` names (`lastRow` from LastRowNaming).
 void ReleaseRowSources(const ToneTable& table, int row,
                        const std::unordered_map<std::string, int>& lastRow,

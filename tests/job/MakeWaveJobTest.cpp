@@ -18,6 +18,7 @@
 #include "job/RowParameters.h"
 #include "render/RenderVoice.h"
 #include "sources/SampleSources.h"
+#include "support/RiffBytes.h"
 #include "support/TempFolder.h"
 #include "wave/RiffWaveFile.h"
 
@@ -381,6 +382,35 @@ TEST_F(MakeWaveJob, EveryNamedSourceThatGaveNoSamplesIsWarnedAbout) {
         EXPECT_FALSE(result.warnings[i].reason.empty()) << i;
     }
     EXPECT_EQ(result.warnings[0].reason, "No such file or directory");
+}
+
+TEST_F(MakeWaveJob, EveryNamedSourceThatIsNot16BitPcmIsWarnedAboutInTheWordsOfBothPrograms) {
+    test::WriteFileBytes(m_folder.File("s24.wav"),
+                         test::PcmWaveBytes(test::Pattern(30), 1, 96000, 24));
+    test::Bytes floatFormat = test::FormatBody(3, 1, 96000, 32);  // 3: IEEE float
+    test::PutLe16(floatFormat, 0);                                // no extra bytes
+    test::WriteFileBytes(
+        m_folder.File("f32.wav"),
+        test::RiffBuilder().Chunk("fmt ", floatFormat).Chunk("data", test::Pattern(40)).Build());
+    ToneTable table;
+    table.SetRowCount(3);
+    table.SetCellText(1, kColWaveFile, "s24.wav");  // relative: beside the table
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "1000");
+    table.SetCellText(1, kColAmModulation, m_folder.File("swell.wav"));  // 16-bit PCM
+    table.SetCellText(2, kColWaveFile, "sine.wav");
+    table.SetCellText(2, kColFmModulation, "f32.wav");
+    const MakeWaveResult result = MakeWaveFile(table, MakeWaveSettings{0.01, 1, 1.0},
+                                               m_folder.File("w.wav"), {}, m_folder.Path());
+    ASSERT_EQ(result.status, MakeWaveResult::Status::Written) << result.message;
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(result.formatWarnings.size(), 2u);
+    EXPECT_EQ(DescribeFormatWarning(result.formatWarnings[0]),
+              "row 1, column \"Wave file name\": \"s24.wav\" is 24-bit PCM; read as 16-bit "
+              "samples");
+    EXPECT_EQ(DescribeFormatWarning(result.formatWarnings[1]),
+              "row 2, column \"FM modulation\": \"f32.wav\" is 32-bit float; read as 16-bit "
+              "samples");
 }
 
 struct BadSettingsCase {

@@ -78,6 +78,7 @@ private slots:
     void anUnwritablePathIsReportedAndNothingIsPlayed();
     void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees_data();
     void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees();
+    void formatAndIgnoredTextWarningsReachTheStatusLine();
 
 private:
     QTemporaryDir m_dir;
@@ -277,6 +278,51 @@ void TestMakeWaveCommand::aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"linked", "other"}));
     QVERIFY(!dlg.IsRunning());
+}
+
+void TestMakeWaveCommand::formatAndIgnoredTextWarningsReachTheStatusLine() {
+    // A 24-bit PCM wave file: "fmt " says 24 bits, the data is read as 16-bit samples.
+    QByteArray wave("RIFF");
+    const auto le = [&wave](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wave.append(char((value >> (8 * i)) & 0xff));
+    };
+    le(4 + 24 + 8 + 30, 4);
+    wave.append("WAVEfmt ");
+    le(16, 4);
+    le(1, 2);          // PCM
+    le(1, 2);          // mono
+    le(96000, 4);      // rate
+    le(96000 * 3, 4);  // bytes per second
+    le(3, 2);          // block align
+    le(24, 2);         // bits
+    wave.append("data");
+    le(30, 4);
+    for (int i = 0; i < 30; ++i) wave.append(char(i * 37));
+    const QString source = m_dir.filePath("s24.wav");
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wave);
+    }
+
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    SetCell(dlg, 1, 0, source);
+    SetCell(dlg, 1, 1, "9000");
+    SetCell(dlg, 1, 4, "440");
+    SetFields(dlg, "0.01", "1", "1,5", false);
+    dlg.outputPath = m_dir.filePath("warned.wav");
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QCOMPARE(dlg.warnings, QStringList());
+    const QString status = StatusText(dlg);
+    QVERIFY2(status.contains(QStringLiteral("row 1, column \"Wave file name\": \"%1\" is 24-bit "
+                                            "PCM; read as 16-bit samples")
+                                 .arg(source)),
+             qPrintable(status));
+    QVERIFY2(status.contains("Volume Adjust: \"1,5\" is read as 1"), qPrintable(status));
 }
 
 QTEST_MAIN(TestMakeWaveCommand)

@@ -48,4 +48,10 @@ FieldCheck CheckVolumeAdjustField(const std::string& text);
 /// "%.*g" with 15 significant digits: 1.0 shows as "1".
 std::string FormatFieldNumber(double value);
 
+/// The warning about a field's or an option's `text` whose number is followed by other text
+/// that the check drops ("1,5" is read as 1): "\"1,5\" is read as 1", with `readAs` the
+/// value as read and the text quoted as messages quote it. Empty when nothing but white
+/// space follows the number.
+std::string IgnoredTextWarning(const std::string& text, const std::string& readAs);
+
 }  // namespace brimsol

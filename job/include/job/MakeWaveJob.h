@@ -36,6 +36,9 @@ struct MakeWaveResult {
     std::string message;  // for Failed: names the path and the reason
     std::uint32_t sampleCount = 0;
     std::vector<SourceWarning> warnings;
+    /// Named sources whose format chunk says something other than 16-bit PCM: they are read
+    /// as 16-bit samples all the same. `reason` is what the chunk says ("24-bit PCM").
+    std::vector<SourceWarning> formatWarnings;
 };
 
 struct MakeWaveProgress {
@@ -45,6 +48,10 @@ struct MakeWaveProgress {
     /// When set and true, the job stops at the next block and writes nothing.
     const std::atomic<bool>* cancel = nullptr;
 };
+
+/// The words of a format warning, the same in both programs: row 1, column "Wave file name":
+/// "s24.wav" is 24-bit PCM; read as 16-bit samples.
+std::string DescribeFormatWarning(const SourceWarning& warning);
 
 /// trunc(duration * 96000 + 0.5).
 std::uint32_t SampleCountForDuration(double duration);
