@@ -1,16 +1,20 @@
 #include "files/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "files/MessageText.h"
 
@@ -18,9 +22,14 @@ namespace brimsol {
 
 namespace {
 
-// Longest part of the target's name kept in the temporary name, so that ".NAME.XXXXXX"
-// stays within the 255 bytes a file name may have.
+// Longest part of the target's name kept in the temporary name, so that
+// ".NAME.brimsol-XXXXXX" stays within the 255 bytes a file name may have.
 constexpr std::size_t kMaxNameInTemporary = 200;
+constexpr char kTemporaryMark[] = ".brimsol-";  // what tells this program's temporary files
+constexpr std::size_t kTemporaryRandomLetters = 6;
+// A temporary file is locked by its writer from just after it is created; one younger than
+// this may be in that moment and is never taken for a dead writer's.
+constexpr std::chrono::seconds kStaleAfter{10};
 constexpr mode_t kNewFileMode = 0666;        // what open(O_CREAT) asks for before the umask
 constexpr mode_t kWhileWritingMode = 0600;   // nobody else reads a file that is not done
 constexpr mode_t kKeptModeBits = 0777;       // set-user-ID and set-group-ID are not carried over
@@ -49,15 +58,76 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-// ".NAME.XXXXXX" with six random letters and digits.
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// ".NAME.brimsol-" for the target NAME: every temporary file of that target starts so.
+std::string TemporaryPrefixFor(const std::string& name) {
+    return "." + name.substr(0, kMaxNameInTemporary) + kTemporaryMark;
+}
+
+// ".NAME.brimsol-XXXXXX" with six random letters and digits.
 std::string TemporaryNameFor(const std::string& name) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string result = "." + name.substr(0, kMaxNameInTemporary) + ".";
-    for (int k = 0; k < 6; ++k) result.push_back(kLetters[pick(generator)]);
+    std::string result = TemporaryPrefixFor(name);
+    for (std::size_t k = 0; k < kTemporaryRandomLetters; ++k)
+        result.push_back(kLetters[pick(generator)]);
     return result;
+}
+
+// Whether `entry` has the form of a temporary file of the target `name`.
+bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = TemporaryPrefixFor(name);
+    if (entry.size() != prefix.size() + kTemporaryRandomLetters || entry.rfind(prefix, 0) != 0)
+        return false;
+    return entry.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files of the target `name` in the folder that writers of this program
+// left behind when they were killed (SIGKILL, a crash, a power cut), where the file system
+// has no unnamed files. Only what is certainly such a file goes: a regular file of this
+// program's pattern for the same target, in the same folder, owned by this user, with no
+// other link, not changed for a while, and not locked, since a live writer holds a lock on
+// its temporary file until it is renamed or removed (the kernel drops the lock of a process
+// that died). Links are never followed; anything in doubt stays.
+void RemoveStaleTemporaries(int folderFd, const std::string& name) {
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* folder = ::fdopendir(listFd);
+    if (folder == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryNameOf(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(folder);
+
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& candidate : candidates) {
+        struct stat seen {};
+        if (::fstatat(folderFd, candidate.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_nlink != 1) continue;
+        const auto changed =
+            std::chrono::system_clock::time_point(std::chrono::seconds(seen.st_mtim.tv_sec) +
+                                                  std::chrono::nanoseconds(seen.st_mtim.tv_nsec));
+        if (now - changed < kStaleAfter) continue;
+        const int fd = ::openat(folderFd, candidate.c_str(),
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // Still the file examined, and nobody's: then the name goes while the lock is held.
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev &&
+            opened.st_ino == seen.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (::fstatat(folderFd, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == seen.st_dev && named.st_ino == seen.st_ino) {
+                ::unlinkat(folderFd, candidate.c_str(), 0);
+            }
+        }
+        ::close(fd);
+    }
 }
 
 // close() that keeps errno of the failure it reports; the descriptor is gone either way.
@@ -148,11 +218,15 @@ bool SafeFileReplacement::Create(std::string& error) {
         return false;
     }
     if (m_fd < 0 && !CreateNamed(error)) return false;
+    // Held until the descriptor closes, after the rename or the removal: the mark of a live
+    // writer. Where the file system has no locks the file is simply never taken for stale.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
 
     struct stat created {};
     if (::fstat(m_fd, &created) != 0) return Fail(error, ErrnoText(errno));
     m_device = created.st_dev;
     m_inode = created.st_ino;
+    RemoveStaleTemporaries(m_folderFd, m_name);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -320,6 +321,143 @@ TEST(SafeFile, AKilledRenderLeavesNothingInTheFolder) {
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
     EXPECT_EQ(test::ReadWholeFile(path), "old");
+}
+
+// Moves the modification time of `path` (not through a link) `seconds` into the past.
+void Age(const std::string& path, int seconds) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[0].tv_sec -= seconds;
+    times[1].tv_sec -= seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Where the file system has no unnamed files, a writer killed while it writes leaves its named
+// temporary file behind; the next replacement of the same file removes it, and nothing else.
+TEST(SafeFile, AKilledWritersTemporaryFileIsRemovedByTheNextReplacementOfTheSameFile) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    SafeFileOptions named;
+    named.unnamedTemporary = false;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        SafeFileReplacement replacement(path, named);
+        std::string error;
+        if (replacement.Create(error) && replacement.Write("partial", 7, error)) {
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            ::pause();
+        }
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    std::set<std::string> left = FolderNames(folder.Path());
+    ASSERT_EQ(left.size(), 2u);
+    left.erase("keep.wav");
+    const std::string stale = *left.begin();
+    EXPECT_EQ(stale.rfind(".keep.wav.brimsol-", 0), 0u) << stale;
+
+    // Just left, it is not yet taken for stale: it could be a writer's that has not locked it.
+    std::string error;
+    ASSERT_TRUE(Replace(path, "new", named, error)) << error;
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"keep.wav", stale}));
+
+    Age(folder.File(stale), 60);
+    ASSERT_TRUE(Replace(path, "newer", named, error)) << error;
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
+    EXPECT_EQ(test::ReadWholeFile(path), "newer");
+}
+
+// What the clean-up leaves alone, each made to look old: anything it cannot be sure of.
+struct KeptCase {
+    const char* name;
+    // Makes the entry `entry` in `folder`; returns false when the case cannot be set up here.
+    bool (*make)(const test::TempFolder& folder, const std::string& entry);
+    const char* entry;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool MakePlainFile(const test::TempFolder& folder, const std::string& entry) {
+    folder.Write(entry, "someone's data");
+    return true;
+}
+
+bool MakeLinkedFile(const test::TempFolder& folder, const std::string& entry) {
+    folder.Write(entry, "someone's data");
+    return ::link(folder.File(entry).c_str(), folder.File("second-name").c_str()) == 0;
+}
+
+bool MakeSymbolicLink(const test::TempFolder& folder, const std::string& entry) {
+    folder.Write("pointed-at", "someone's data");
+    return ::symlink("pointed-at", folder.File(entry).c_str()) == 0;
+}
+
+bool MakeOthersFile(const test::TempFolder& folder, const std::string& entry) {
+    if (::geteuid() != 0) return false;
+    folder.Write(entry, "someone's data");
+    return ::chown(folder.File(entry).c_str(), 4242, 4242) == 0;
+}
+
+class StaleTemporaries : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(StaleTemporaries, AreRemovedOnlyWhenCertainlyThisProgramsOwnForTheSameFile) {
+    const KeptCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    if (!c.make(folder, c.entry)) GTEST_SKIP() << "cannot be set up here";
+    Age(folder.File(c.entry), 60);
+    const std::set<std::string> before = FolderNames(folder.Path());
+    SafeFileOptions named;
+    named.unnamedTemporary = false;
+    std::string error;
+    ASSERT_TRUE(Replace(path, "new", named, error)) << error;
+    EXPECT_EQ(FolderNames(folder.Path()), before);
+    if (std::string(c.name) != "symbolic_link") {
+        EXPECT_EQ(test::ReadWholeFile(folder.File(c.entry)), "someone's data");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kept, StaleTemporaries,
+    ::testing::Values(
+        KeptCase{"another_files_temporary", MakePlainFile, ".other.wav.brimsol-Ab12Cd"},
+        KeptCase{"another_programs_pattern", MakePlainFile, ".keep.wav.Ab12Cd"},
+        KeptCase{"a_longer_name", MakePlainFile, ".keep.wav.brimsol-Ab12Cd.bak"},
+        KeptCase{"a_file_with_another_link", MakeLinkedFile, ".keep.wav.brimsol-Ab12Cd"},
+        KeptCase{"symbolic_link", MakeSymbolicLink, ".keep.wav.brimsol-Ab12Cd"},
+        KeptCase{"another_users_file", MakeOthersFile, ".keep.wav.brimsol-Ab12Cd"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFile, ALiveWritersTemporaryFileIsNeverRemovedHoweverOld) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    SafeFileOptions named;
+    named.unnamedTemporary = false;
+    SafeFileReplacement slow(path, named);
+    std::string error;
+    ASSERT_TRUE(slow.Create(error)) << error;
+    ASSERT_TRUE(slow.Write("slow", 4, error)) << error;
+    Age(folder.File(slow.TemporaryName()), 3600);  // an hour-long render, say
+
+    ASSERT_TRUE(Replace(path, "quick", named, error)) << error;
+    EXPECT_EQ(FolderNames(folder.Path()),
+              (std::set<std::string>{"keep.wav", slow.TemporaryName()}));
+    ASSERT_TRUE(slow.Commit(error)) << error;
+    EXPECT_EQ(test::ReadWholeFile(path), "slow");
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
 }
 
 }  // namespace

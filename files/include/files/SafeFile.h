@@ -4,8 +4,10 @@
 //
 // Where the file system allows it the temporary file has no name at all while it is written
 // (O_TMPFILE), so that even a killed process leaves nothing behind; elsewhere it is a new
-// ".NAME.XXXXXX" file made with O_EXCL|O_NOFOLLOW. Every step after the folder is opened goes
-// through the folder's descriptor, never by path again.
+// ".NAME.brimsol-XXXXXX" file made with O_EXCL|O_NOFOLLOW, locked (flock) while its writer
+// lives, and one that a killed writer left is removed by the next replacement of the same
+// file. Every step after the folder is opened goes through the folder's descriptor, never by
+// path again.
 #pragma once
 
 #include <sys/types.h>
@@ -34,7 +36,9 @@ public:
     SafeFileReplacement& operator=(const SafeFileReplacement&) = delete;
 
     /// Opens the target's folder and creates the temporary file, open for reading and writing
-    /// at offset 0. False, with the reason in `error`, when the folder cannot be opened or
+    /// at offset 0, and removes the temporary files of the same target that killed writers
+    /// left there (only this program's own, unlocked, unchanged for ten seconds, owned by
+    /// this user, with no other link; never through a link). False, with the reason in `error`, when the folder cannot be opened or
     /// written, the target is a folder or not a regular file, cannot be written, or has other
     /// hard links (unless the options allow it).
     bool Create(std::string& error);
