@@ -21,7 +21,9 @@ jobs=$(nproc)
 # The C++ style of .clang-format, on every tracked source.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_BENCH=ON
+# The package needs a maintainer; this run is nobody's release, so it says so.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_BENCH=ON \
+  -DBRIMSOL_PACKAGER="Brimsol test build <test-build@brimsol.invalid>"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
