@@ -3,7 +3,8 @@
 # included, so that they keep building), the desktop file, the AppStream metainfo and the
 # Debian package as a distribution checks them, then the engine and the command line again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the fuzz targets
-# (wave reader, tone table CSV) built with clang.
+# (wave reader, tone table CSV) built with clang. The sanitizer tree is built without playback,
+# and its brimsol-render is checked to link no SDL or window-system library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,11 +55,23 @@ for program in brimsol brimsol-render; do
   fi
 done
 
+# The sanitizer tree is also the headless build without playback (no SDL2 at all), so that
+# CI builds and tests it at no extra cost; playback itself is tested in the full tree above.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIMSOL_SANITIZE=ON \
-  -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF
+  -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF -DBRIMSOL_WITH_PLAYBACK=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+# That brimsol-render links no SDL, X11, Wayland or DRM library and cannot even load SDL.
+headless=build-sanitize/cli/brimsol-render
+if ldd "$headless" | grep -Ei 'sdl|libx11|libxcb|libxext|wayland|libdrm|libgbm|libEGL|libGL'; then
+  echo "$headless without playback links a sound or window-system library" >&2
+  exit 1
+fi
+if grep -qa 'libSDL2' "$headless"; then
+  echo "$headless without playback still names SDL2" >&2
+  exit 1
+fi
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRIMSOL_BUILD_FUZZ=ON -DBRIMSOL_BUILD_GUI=OFF -DBRIMSOL_BUILD_BENCH=OFF
