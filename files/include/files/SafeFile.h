@@ -38,9 +38,9 @@ public:
     /// Opens the target's folder and creates the temporary file, open for reading and writing
     /// at offset 0, and removes the temporary files of the same target that killed writers
     /// left there (only this program's own, unlocked, unchanged for ten seconds, owned by
-    /// this user, with no other link; never through a link). False, with the reason in `error`, when the folder cannot be opened or
-    /// written, the target is a folder or not a regular file, cannot be written, or has other
-    /// hard links (unless the options allow it).
+    /// this user, with no other link; never through a link). False, with the reason in `error`,
+    /// when the folder cannot be opened or written, the target is a folder or not a regular file,
+    /// cannot be written, or has other hard links (unless the options allow it).
     bool Create(std::string& error);
     /// The temporary file's descriptor, owned by this object; -1 before Create and after
     /// Commit or Discard. Writers write through it and never close it.
