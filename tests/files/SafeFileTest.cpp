@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -290,35 +292,49 @@ INSTANTIATE_TEST_SUITE_P(Writers, SymlinkRace,
                              return name;
                          });
 
-// Killed while it renders, a run leaves nothing in the folder: the temporary file has no name.
-TEST(SafeFile, AKilledRenderLeavesNothingInTheFolder) {
-    test::TempFolder folder;
-    const std::string path = folder.Write("keep.wav", "old");
+// Runs `work` in a child process and kills it (SIGKILL) once it has written a byte to the
+// descriptor `work` is given, its sign that it is where it should die. The child's wait
+// status; nothing when it ended without giving the sign.
+std::optional<int> KillWhenReady(const std::function<void(int ready)>& work) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return std::nullopt;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return std::nullopt;
     if (child == 0) {
         ::close(ready[0]);
-        MakeWaveProgress progress;
-        progress.report = [&](double) {
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-        };
-        ToneTable table;
-        table.SetCellText(1, kColMainFrequency, "440");
-        table.SetCellText(1, kColMainVolume, "1000");
-        MakeWaveFile(table, MakeWaveSettings{1000.0, 1, 1.0}, path, progress);
+        work(ready[1]);
         ::_exit(0);
     }
     ::close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the output is open and rendering has begun
+    const bool reached = ::read(ready[0], &byte, 1) == 1;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    if (!reached) return std::nullopt;
+    return status;
+}
+
+void SignalReady(int ready) {
+    const char byte = 1;
+    (void)!::write(ready, &byte, 1);
+}
+
+// Killed while it renders, a run leaves nothing in the folder: the temporary file has no name.
+TEST(SafeFile, AKilledRenderLeavesNothingInTheFolder) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    const std::optional<int> status = KillWhenReady([&path](int ready) {
+        MakeWaveProgress progress;
+        progress.report = [ready](double) { SignalReady(ready); };  // the output is open
+        ToneTable table;
+        table.SetCellText(1, kColMainFrequency, "440");
+        table.SetCellText(1, kColMainVolume, "1000");
+        MakeWaveFile(table, MakeWaveSettings{1000.0, 1, 1.0}, path, progress);
+    });
+    ASSERT_TRUE(status.has_value()) << "the render never began";
+    EXPECT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
     EXPECT_EQ(test::ReadWholeFile(path), "old");
 }
@@ -340,27 +356,15 @@ TEST(SafeFile, AKilledWritersTemporaryFileIsRemovedByTheNextReplacementOfTheSame
     const std::string path = folder.Write("keep.wav", "old");
     SafeFileOptions named;
     named.unnamedTemporary = false;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
+    const std::optional<int> status = KillWhenReady([&path, &named](int ready) {
         SafeFileReplacement replacement(path, named);
         std::string error;
         if (replacement.Create(error) && replacement.Write("partial", 7, error)) {
-            const char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
+            SignalReady(ready);
             ::pause();
         }
-        ::_exit(1);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
+    });
+    ASSERT_TRUE(status.has_value()) << "the writer never began";
     std::set<std::string> left = FolderNames(folder.Path());
     ASSERT_EQ(left.size(), 2u);
     left.erase("keep.wav");
