@@ -807,8 +807,7 @@ void CBrimsolDlg::ShowWarning(const QString& text) {
 
 CBrimsolDlg::SaveChoice CBrimsolDlg::AskSaveChanges() {
     const QString name = m_tablePath.isEmpty() ? tr("Untitled") : QFileInfo(m_tablePath).fileName();
-    QMessageBox box(QMessageBox::Warning, Caption(),
-                    tr("Save the changes to \"%1\" before closing it?").arg(name),
+    QMessageBox box(QMessageBox::Warning, Caption(), tr("Save the changes to \"%1\"?").arg(name),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setInformativeText(tr("Your changes are lost if you do not save them."));
     // Keys for each answer: Alt+S, Alt+D; Escape is Cancel.

@@ -173,7 +173,9 @@ TEST_P(SpreadsheetPhase, TwoPiIn15DigitsReadsAsTwoPiAndNothingElseIsRounded) {
     }
     const CsvReadResult result = ParseToneTableCsv(header + "\n" + row + "\n", "t.csv");
     ASSERT_EQ(result.ok, c.ok) << result.error;
-    if (c.ok) EXPECT_EQ(result.table.CellText(1, c.column), c.stored);
+    if (c.ok) {
+        EXPECT_EQ(result.table.CellText(1, c.column), c.stored);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

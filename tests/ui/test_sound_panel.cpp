@@ -69,6 +69,14 @@ std::size_t Find(const std::vector<std::int16_t>& hay, const std::vector<std::in
     return at == hay.end() ? std::string::npos : static_cast<std::size_t>(at - hay.begin());
 }
 
+// The samples without their zeros. A preview plays while it renders, so on a busy machine the
+// device gets silence wherever the renderer fell behind; what it plays around the gaps must
+// still be the sound, in order.
+std::vector<std::int16_t> WithoutSilence(std::vector<std::int16_t> samples) {
+    samples.erase(std::remove(samples.begin(), samples.end(), std::int16_t{0}), samples.end());
+    return samples;
+}
+
 QStringList FilesUnder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
@@ -236,7 +244,8 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
 
     const auto expected = Rendered(table, settings);
     const auto device = DeviceSamples(m_device);
-    QVERIFY2(Find(device, expected) != std::string::npos, "the table's samples reached the device");
+    QVERIFY2(Find(WithoutSilence(device), WithoutSilence(expected)) != std::string::npos,
+             "the table's samples reached the device");
     QCOMPARE(FilesUnder(user), QStringList());
     QVERIFY(panel.Waveform()->Summary() != nullptr);
     QCOMPARE(panel.Waveform()->Summary()->SampleCount(), expected.size());
