@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -56,6 +57,21 @@ private:
     const MakeWaveProgress& m_progress;
 };
 
+struct FreeSamples {
+    void operator()(std::int16_t* samples) const { std::free(samples); }
+};
+using SampleMemory = std::unique_ptr<std::int16_t[], FreeSamples>;
+
+// The mix buffer, all zeros. calloc takes a large block straight from the system as zero
+// pages without writing them, so the render threads, not this one, take the page faults as
+// they first write their chunks.
+SampleMemory ZeroedSamples(std::uint32_t count) {
+    SampleMemory samples(
+        static_cast<std::int16_t*>(std::calloc(std::max<std::uint32_t>(count, 1), 2)));
+    if (!samples) throw std::bad_alloc();
+    return samples;
+}
+
 MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {
     result.status = MakeWaveResult::Status::Failed;
     result.message = std::move(message);
@@ -89,23 +105,25 @@ public:
         return true;
     }
 
-    // Appends the samples, low byte first, and finishes the wave file.
-    bool Write(std::vector<std::int16_t>& samples, std::string& message) {
+    // Appends the samples, low byte first, and finishes the wave file; frees the samples
+    // once they are written.
+    bool Write(SampleMemory& samples, std::uint32_t count, std::string& message) {
         if constexpr (std::endian::native == std::endian::big) {
-            for (std::int16_t& s : samples) {
-                const auto u = static_cast<std::uint16_t>(s);
-                s = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const auto u = static_cast<std::uint16_t>(samples[k]);
+                samples[k] =
+                    static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
             }
         }
-        const auto length = static_cast<std::uint32_t>(2 * samples.size());
+        const auto length = static_cast<std::uint32_t>(2 * static_cast<std::uint64_t>(count));
         std::uint32_t written = 0;
         const HRESULT result = m_wave.WriteDataBytes(
-            length, reinterpret_cast<const std::uint8_t*>(samples.data()), &written);
+            length, reinterpret_cast<const std::uint8_t*>(samples.get()), &written);
         if (!Succeeded(result) || written != length) {
             message = CannotWriteMessage(m_path, m_wave.LastError().Describe());
             return false;
         }
-        std::vector<std::int16_t>().swap(samples);
+        samples.reset();
         if (!Succeeded(m_wave.CloseWave())) {
             message = CannotWriteMessage(m_path, m_wave.LastError().Describe());
             return false;
@@ -143,8 +161,8 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
 
     const std::uint32_t sampleCount = SampleCountForDuration(settings.duration);
     result.sampleCount = sampleCount;
-    std::vector<std::int16_t> samples(sampleCount, 0);
-    MixBuffer mix{samples.data(), sampleCount};
+    SampleMemory samples = ZeroedSamples(sampleCount);
+    MixBuffer mix{samples.get(), sampleCount};
     std::vector<double> phases(kHarmonicCount), frequencies(kHarmonicCount),
         amplitudes(kHarmonicCount);
 
@@ -177,7 +195,7 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     }
     if (IsCancelled(progress)) return Cancelled(std::move(result));
 
-    if (!output.Write(samples, message) || !output.Commit(message)) {
+    if (!output.Write(samples, sampleCount, message) || !output.Commit(message)) {
         return Failed(message, std::move(result));
     }
     if (progress.report) progress.report(1.0);

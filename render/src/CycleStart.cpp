@@ -8,15 +8,27 @@
 // binade, m additions give exactly c + m * d, and m * d is itself exact (a multiple of u
 // below 2^(e+1)).
 //
-// When the cycle start advances. With a period p >= 2, the advances are never held back by
-// the rule of at most one per sample: the n-th advance comes at the first index i with
-// (i - c_(n-1)) >= p, and that index is later than the (n-1)-th advance, because at the
-// (n-1)-th advance a, a - c_(n-2) < p + 1 + (rounding far below a sample), so
-// a - c_(n-1) < 1 + (rounding) < p. The comparison is monotonic in i and in c, so once
-// indices [0, end) are stepped, the cycle start is c_n for the largest n with
-// (end - 1 - c_(n-1)) >= p. With a period p <= 1/2 the cycle start advances at every index
-// from 1 on: at index i, i - c_(i-1) >= i - (i - 1) * p * (1 + 2^-40) >= p. So c is the sum of
-// end - 1 periods.
+// When the cycle start advances. Every cycle start stays below 2^32 (the buffer's length), so
+// each addition c + p is rounded by at most half an ulp of 2^31, h = 2^-22: every advance adds
+// d with |d - p| <= h. Write o_i = i - c for the cycle start c left before index i; index i
+// advances when its comparison (i - c) >= p holds, at most once, and then o_(i+1) = o_i + 1 - d,
+// else o_(i+1) = o_i + 1. A rounded difference is >= p whenever the exact one is, since p is a
+// double and rounding is monotonic.
+//
+// Periods p <= 1 - h, and p = 1: every index from 1 on advances. o_1 = 1, and o_(i+1) >= o_i
+// + 1 - p - h >= o_i (for p = 1 every cycle start is a whole number and d = 1 exactly), so
+// o_i >= 1 >= p throughout: c is the sum of end - 1 periods.
+//
+// Periods p >= 1 + h: the advances are never held back by the rule of at most one per index,
+// from index 6 on. First, o_i < p + 1 at every index: o_1 = 1; an index that does not advance
+// had a rounded difference below p, so an exact one below p, and leaves o < p + 1; one that
+// advances leaves o_i + 1 - d < p + 2 - (p - h) <= p + 1. So at an advance at index a, the
+// cycle start c' it leaves has a - c' = o_a - d < 1 + h, which is below p. For p >= 2 the
+// rounded difference is below p too. For p < 2, -h < a - c' and a >= 6 put c' within [a/2, 2a],
+// where the difference is exact (Sterbenz). So once indices [0, end) are stepped with end >= 7
+// (an advance held back before index 6 is taken by index 6), the count of advances is the
+// largest n with (end - 1 - c_(n-1)) >= p, c_n being the n-th sum: the comparison is monotonic
+// in the index and in c. Periods within h of 1 (other than 1) are left to stepping.
 //
 // The cycle start at index i from c0 in one binade (CycleStartInBinade): with q = (i - c0) / d,
 // the count m of advances after c0 satisfies c0 + (m - 1) * d <= i - p + (rounding) and
@@ -78,25 +90,55 @@ BinadeStep StepInBinade(double c, double period) {
     return binade;
 }
 
+namespace {
+
+constexpr double kRounding = 0x1p-22;  // h above: half an ulp of the largest cycle start
+
+// Whether index `last` advances a cycle start left at c.
+bool Due(double last, double c, double period) {
+    return (last - c) >= period;
+}
+
+}  // namespace
+
 bool HasClosedForm(double period) {
-    return std::isfinite(period) && (period >= 2.0 || (period > 0.0 && period <= 0.5));
+    if (!std::isfinite(period) || !(period > 0.0)) return false;
+    return period <= 1.0 - kRounding || period == 1.0 || period >= 1.0 + kRounding;
 }
 
 double CycleStartAfter(double period, std::uint32_t end) {
     if (end < 2) return 0.0;  // index 0 never moves the cycle start
     const double last = static_cast<double>(end - 1);
-    if (period <= 0.5) return AddPeriods(0.0, period, end - 1);
+    if (period <= 1.0) return AddPeriods(0.0, period, end - 1);
+    if (end < 8) {  // before index 6 an advance may be held back: step
+        double c = 0.0;
+        for (std::uint32_t index = 1; index < end; ++index) {
+            if (Due(static_cast<double>(index), c, period)) c = c + period;
+        }
+        return c;
+    }
 
-    // Start a few advances short of the estimate last / p, back off while the start is past
-    // the true count, then take the remaining advances with the recurrence's comparison.
-    const double estimate = std::floor(last / period);
-    std::uint64_t k = estimate > 4.0 ? static_cast<std::uint64_t>(estimate) - 4 : 0;
+    // The count of advances n is the first k whose sum c_k is not due by `last` (Due is
+    // monotonic in k). Start from the estimate last / p and correct it by the distance left:
+    // the sums lie within k * h of k * p, which over a long buffer is many periods, and every
+    // correction leaves only the rounding of the last stretch. Then settle it with the
+    // comparison itself.
+    std::uint64_t k = static_cast<std::uint64_t>(std::floor(last / period));
     double c = AddPeriods(0.0, period, k);
-    while (k > 0 && !((last - c) >= period)) {
-        k /= 2;
+    for (int round = 0; round < 4; ++round) {
+        const double gap = std::floor((last - c) / period);
+        if (gap > -4.0 && gap < 4.0) break;
+        const double moved = static_cast<double>(k) + gap;
+        k = moved > 0.0 ? static_cast<std::uint64_t>(moved) : 0;
         c = AddPeriods(0.0, period, k);
     }
-    while ((last - c) >= period) c = c + period;
+    while (k > 0) {
+        const double before = AddPeriods(0.0, period, k - 1);
+        if (Due(last, before, period)) break;
+        --k;
+        c = before;
+    }
+    while (Due(last, c, period)) c = c + period;
     return c;
 }
 

@@ -44,7 +44,8 @@ inline double CycleStartInBinade(double i, double c0, double step, double period
 }
 }  // namespace
 
-/// Whether CycleStartAfter knows a closed form for `period`.
+/// Whether CycleStartAfter knows a closed form for `period`: every positive finite period but
+/// those within 2^-22 of 1 (other than 1 itself).
 bool HasClosedForm(double period);
 
 /// The cycle start once indices [0, end) have been stepped, starting from 0, for a period

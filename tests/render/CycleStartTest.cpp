@@ -101,30 +101,44 @@ TEST_P(CycleStartClosedForm, FindsEachCycleStartOfABlockFromItsStartInEveryKerne
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Periods, CycleStartClosedForm,
-    ::testing::Values(PeriodCase{"exactly_two_samples", 2.0},
-                      PeriodCase{"just_above_two", std::nextafter(2.0, 3.0)},
-                      PeriodCase{"a_440_Hz_period", 96000.0 / 440.0},
-                      PeriodCase{"a_55_Hz_period", 96000.0 / 55.0},
-                      PeriodCase{"a_20_kHz_period", 96000.0 / 20000.0},
-                      PeriodCase{"an_exact_half", 2.5},
-                      // Last bit at 2^-30: a tie once the cycle start is in [2^23, 2^24);
-                      // 2^-24: a tie in [2^29, 2^30) (beyond these buffers).
-                      PeriodCase{"a_tie_at_2_pow_23", 3.0 + std::ldexp(1.0, -30)},
-                      PeriodCase{"a_tie_at_2_pow_17", 3.0 + std::ldexp(1.0, -36)},
-                      PeriodCase{"a_tie_at_2_pow_8", 7.0 + std::ldexp(1.0, -45)},
-                      PeriodCase{"a_period_longer_than_the_buffer", 1e6},
-                      PeriodCase{"exactly_half_a_sample", 0.5},
-                      PeriodCase{"a_200_kHz_period", 96000.0 / 200000.0},
-                      PeriodCase{"a_1_MHz_period", 96000.0 / 1e6},
-                      PeriodCase{"a_tiny_period", 1e-9}),
-    [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
+const PeriodCase kPeriods[] = {
+    PeriodCase{"exactly_two_samples", 2.0},
+    PeriodCase{"just_above_two", std::nextafter(2.0, 3.0)},
+    PeriodCase{"a_440_Hz_period", 96000.0 / 440.0},
+    PeriodCase{"a_55_Hz_period", 96000.0 / 55.0},
+    PeriodCase{"a_20_kHz_period", 96000.0 / 20000.0},
+    PeriodCase{"an_exact_half", 2.5},
+    // Last bit at 2^-30: a tie once the cycle start is in [2^23, 2^24);
+    // 2^-24: a tie in [2^29, 2^30) (beyond these buffers).
+    PeriodCase{"a_tie_at_2_pow_23", 3.0 + std::ldexp(1.0, -30)},
+    PeriodCase{"a_tie_at_2_pow_17", 3.0 + std::ldexp(1.0, -36)},
+    PeriodCase{"a_tie_at_2_pow_8", 7.0 + std::ldexp(1.0, -45)},
+    PeriodCase{"a_period_longer_than_the_buffer", 1e6},
+    PeriodCase{"exactly_half_a_sample", 0.5},
+    PeriodCase{"three_quarters_of_a_sample", 0.75},
+    PeriodCase{"a_100_kHz_period", 96000.0 / 100000.0},
+    PeriodCase{"below_the_band_at_one", 1.0 - std::ldexp(1.0, -22)},
+    PeriodCase{"exactly_one_sample", 1.0},
+    PeriodCase{"above_the_band_at_one", 1.0 + std::ldexp(1.0, -22)},
+    PeriodCase{"a_sample_and_a_third", 4.0 / 3.0},
+    PeriodCase{"a_70_kHz_period", 96000.0 / 70000.0},
+    PeriodCase{"an_exact_sample_and_a_half", 1.5},
+    PeriodCase{"just_below_two", std::nextafter(2.0, 0.0)},
+    PeriodCase{"a_200_kHz_period", 96000.0 / 200000.0},
+    PeriodCase{"a_1_MHz_period", 96000.0 / 1e6},
+    PeriodCase{"a_tiny_period", 1e-9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Periods, CycleStartClosedForm, ::testing::ValuesIn(kPeriods),
+                         [](const ::testing::TestParamInfo<PeriodCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CycleStartClosedForm, CoversOnlyPeriodsWhereItIsProved) {
-    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(2.0, 0.0)));
-    EXPECT_FALSE(cyclestart::HasClosedForm(1.0));
-    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(0.5, 1.0)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(1.0, 0.0)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(1.0, 2.0)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(1.0 - std::ldexp(1.0, -23)));
+    EXPECT_FALSE(cyclestart::HasClosedForm(1.0 + std::ldexp(1.0, -23)));
     EXPECT_FALSE(cyclestart::HasClosedForm(0.0));
     EXPECT_FALSE(cyclestart::HasClosedForm(-3.0));
     EXPECT_FALSE(cyclestart::HasClosedForm(HUGE_VAL));
@@ -135,12 +149,47 @@ TEST(CycleStartClosedForm, EqualsTheSteppedRecurrenceForRandomPeriodsAndEnds) {
     std::mt19937 engine(31);
     std::uniform_real_distribution<double> frequency(20.0, 48000.0);
     std::uniform_real_distribution<double> high(192000.0, 5e6);
+    std::uniform_real_distribution<double> nearRate(48000.0, 192000.0);
     std::uniform_int_distribution<std::uint32_t> end(0, 400000);
-    for (int round = 0; round < 400; ++round) {
-        const double period = 96000.0 / (round % 4 == 0 ? high(engine) : frequency(engine));
+    for (int round = 0; round < 600; ++round) {
+        const double f = round % 3 == 2   ? nearRate(engine)
+                         : round % 4 == 0 ? high(engine)
+                                          : frequency(engine);
+        const double period = 96000.0 / f;
+        if (!cyclestart::HasClosedForm(period)) continue;
         const std::uint32_t e = end(engine);
         SCOPED_TRACE("period " + std::to_string(period) + ", end " + std::to_string(e));
         ASSERT_EQ(cyclestart::CycleStartAfter(period, e), Stepped(period, e));
+    }
+}
+
+// Over a buffer near its longest (2^32 samples, 12 hours), the sums drift from k * p by many
+// periods, so an estimate of the count from last / p alone is far off. The result must still
+// be the recurrence's: one of the sums c_n, with c_(n-1) due at the last index and c_n not.
+TEST(CycleStartClosedForm, EndsOnTheRecurrencesOwnCycleStartOverTheLongestBuffers) {
+    for (const double period : {1.0 + std::ldexp(1.0, -21), 96000.0 / 70000.0, 2.0 + 1e-9,
+                                96000.0 / 30001.0, 96000.0 / 440.0, 0.75}) {
+        for (const std::uint32_t end : {4294967295u, 3000000007u, 1u << 31}) {
+            SCOPED_TRACE("period " + std::to_string(period) + ", end " + std::to_string(end));
+            const double last = static_cast<double>(end - 1);
+            const double c = cyclestart::CycleStartAfter(period, end);
+            // The count n whose sum is c: the sums rise with n.
+            std::uint64_t lo = 0, hi = std::uint64_t{1} << 33;
+            while (lo < hi) {
+                const std::uint64_t mid = lo + (hi - lo) / 2;
+                if (cyclestart::AddPeriods(0.0, period, mid) < c) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            ASSERT_EQ(cyclestart::AddPeriods(0.0, period, lo), c);
+            ASSERT_GT(lo, 0u);
+            EXPECT_TRUE((last - cyclestart::AddPeriods(0.0, period, lo - 1)) >= period);
+            if (period > 1.0) {
+                EXPECT_FALSE((last - c) >= period);
+            }
+        }
     }
 }
 
