@@ -76,8 +76,10 @@ double Fastest(int repeats, const std::function<double()>& once) {
     return best;
 }
 
-void MeasureWorkloads(bool quick) {
+// Returns the reference's ns per partial-sample on the first workload (sine voices).
+double MeasureWorkloads(bool quick) {
     RenderScheduler one(0), two(1);
+    double sineReference = 0.0;
     std::printf("## Workloads (ns per partial-sample; fastest of 3 interleaved repeats)\n\n");
     std::printf(
         "| workload | RenderVoice | 1 thread | 2 threads | ref / 1 thr | ref / 2 thr | 2 thr / 1 "
@@ -110,11 +112,37 @@ void MeasureWorkloads(bool quick) {
             t2 = std::min(t2, chunked(two));
         }
         const double ns = 1e9 / partialSamples;
+        if (sineReference == 0.0) sineReference = tr * ns;
         std::printf("| %s, %.0f s | %.2f | %.3f | %.3f | %.1f x | %.1f x | %.2f x |\n",
                     w.name.c_str(), w.seconds, tr * ns, t1 * ns, t2 * ns, tr / t1, tr / t2,
                     t1 / t2);
         std::fflush(stdout);
     }
+    return sineReference;
+}
+
+// SoX's synth on the tones of the sine workload (50 sines mixed to one channel), for a tenth
+// of its length: ns per partial-sample, against the reference's figure of this run.
+void MeasureSox(bool quick, double sineReference) {
+    if (std::system("command -v sox > /dev/null 2>&1") != 0) {
+        std::printf("\n(SoX is not installed: no SoX figure)\n");
+        return;
+    }
+    const double seconds = quick ? 0.6 : 6.0;
+    const std::string out = "/tmp/brimsol_speed_sox." + std::to_string(getpid()) + ".wav";
+    std::string command =
+        "sox -r 96000 -c 50 -n -b 16 " + out + " synth " + std::to_string(seconds);
+    for (int k = 1; k <= kHarmonicCount; ++k) {
+        command += " sine " + std::to_string(220 * k) + " sine " + std::to_string(330 * k);
+    }
+    command += " remix - 2> /dev/null";
+    const double wall = Fastest(3, [&] { return Seconds([&] { std::system(command.c_str()); }); });
+    std::remove(out.c_str());
+    const double ns = 1e9 * wall / (seconds * kSampleRate * 2 * kHarmonicCount);
+    std::printf(
+        "\nSoX `synth` on the 50 tones of the sine workload, %.1f s (one process, fastest of "
+        "3): %.2f ns per partial-sample, %.2f x the time of RenderVoice\n",
+        seconds, ns, ns / sineReference);
 }
 
 // One second of workload `index` with "reference" or "chunked" (one thread) and nothing else,
@@ -197,6 +225,14 @@ ProcessRun RunProcess(const std::vector<std::string>& argv) {
     return run;
 }
 
+// A program built beside this one.
+std::string BesideThisProgram(const std::string& name) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.find_last_of('/') + 1) + name;
+}
+
 void MeasureProgram(const std::string& program, bool quick) {
     const std::string folder = "/tmp/brimsol_speed." + std::to_string(getpid());
     std::system(("mkdir -p " + folder).c_str());
@@ -225,13 +261,21 @@ void MeasureProgram(const std::string& program, bool quick) {
     std::system(("rm -f " + folder + "/four.wav").c_str());
     std::system((program + " --template > " + folder + "/template.csv").c_str());
     const double version = Fastest(5, [&] { return RunProcess({program, "--version"}).wall; });
-    const double oneSecond = Fastest(5, [&] {
-        return RunProcess({program, "-q", folder + "/template.csv", "-o", folder + "/t.wav"}).wall;
-    });
+    const std::string plain = BesideThisProgram("brimsol_straightforward");
+    double oneSecond = HUGE_VAL, straightforward = HUGE_VAL;
+    for (int r = 0; r < 10; ++r) {  // interleaved
+        oneSecond = std::min(
+            oneSecond,
+            RunProcess({program, "-q", folder + "/template.csv", "-o", folder + "/t.wav"}).wall);
+        straightforward =
+            std::min(straightforward,
+                     RunProcess({plain, folder + "/template.csv", folder + "/plain.wav"}).wall);
+    }
     std::printf(
-        "- start-up: `--version` %.1f ms; a 1-second render of the template %.1f ms "
-        "(fastest of 5)\n",
-        1e3 * version, 1e3 * oneSecond);
+        "- start-up: `--version` %.1f ms; a 1-second render of the template %.1f ms, the "
+        "straightforward renderer (brimsol_straightforward: RenderVoice and a plain write) "
+        "%.1f ms, %.2f x (fastest of 10, interleaved)\n",
+        1e3 * version, 1e3 * oneSecond, 1e3 * straightforward, oneSecond / straightforward);
     std::system(("rm -rf " + folder).c_str());
 }
 
@@ -257,7 +301,8 @@ int main(int argc, char** argv) {
     getloadavg(load, 3);
     std::printf("# brimsol_speed (load average at start %.2f; fastest kernel %s)\n\n", load[0],
                 brimsol::FastestSineKernel().name);
-    brimsol::MeasureWorkloads(quick);
+    const double sineReference = brimsol::MeasureWorkloads(quick);
+    brimsol::MeasureSox(quick, sineReference);
     brimsol::MeasureSines();
     if (!program.empty()) brimsol::MeasureProgram(program, quick);
     getloadavg(load, 3);

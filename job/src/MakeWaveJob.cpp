@@ -44,14 +44,27 @@ public:
 
     template <class Report>
     bool Run(Report&& report) {
+        RenderScheduler alone(0);
         const bool finished = RenderVoiceInChunks(
-            RenderScheduler::Shared(), m_mix, m_voice, kBlockSamples,
+            WorthSharing() ? RenderScheduler::Shared() : alone, m_mix, m_voice, kBlockSamples,
             [this] { return IsCancelled(m_progress); },
             [&report](std::uint64_t done) { report(done); });
         return finished && !IsCancelled(m_progress);
     }
 
 private:
+    // Whether the voice is work enough to pay for the pool's threads (started at its first
+    // use): a few milliseconds on one thread. A short or silent voice, such as the
+    // template's, is rendered on this thread alone.
+    bool WorthSharing() const {
+        constexpr std::uint64_t kEnough = std::uint64_t{1} << 20;  // partial-samples
+        std::uint64_t partials = 0;
+        for (std::int32_t k = 0; k < m_voice.harmonicCount; ++k) {
+            if (m_voice.amplitudes[k] > 0.0) ++partials;
+        }
+        return partials * m_mix.sampleCount >= kEnough;
+    }
+
     MixBuffer& m_mix;
     const VoiceParams& m_voice;
     const MakeWaveProgress& m_progress;
