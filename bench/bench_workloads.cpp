@@ -67,6 +67,11 @@ std::vector<Workload> Workloads(bool quick) {
     Workload high{"1 voice of partials 100-196 kHz", length / 6.0, {}};
     high.voices.push_back(Voice(BenchVoice::Kind::Sine, 100000.0, 4000.0));
     out.push_back(std::move(high));
+    // Periods from 8 samples down to just above 1, where the cycle start moves on up to 8
+    // times in a vector of 8 samples.
+    Workload upper{"1 voice of partials 12-90 kHz", length / 6.0, {}};
+    upper.voices.push_back(Voice(BenchVoice::Kind::Sine, 12000.0, 3250.0));
+    out.push_back(std::move(upper));
     return out;
 }
 

@@ -6,7 +6,9 @@
 // GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
+#include "CycleStart.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
 
@@ -41,7 +43,7 @@ inline __m512d PolySine(__m512d arg) {
 
 // PolySine of kGroup vectors, each step applied to all of them before the next.
 template <int kGroup>
-inline void PolySines(const __m512d* arg, __m512d* out) {
+[[gnu::always_inline]] inline void PolySines(const __m512d* arg, __m512d* out) {
     const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
     __m512d shifted[kGroup], r[kGroup], z[kGroup], p[kGroup];
 #pragma GCC unroll 8
@@ -259,7 +261,7 @@ namespace brimsol {
 namespace {
 
 // The cycle recurrence of RenderVoice for the 8 samples from `first`, one at a time: for a
-// vector whose shortcut in SineRunAvx512 does not hold.
+// vector whose shortcut in CycleWalk does not hold.
 inline void StepLanes(double first, std::size_t lanes, double period, double& c, double* out) {
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         const double i = first + static_cast<double>(lane);
@@ -268,8 +270,17 @@ inline void StepLanes(double first, std::size_t lanes, double period, double& c,
     }
 }
 
-// The cycle start of an unmodulated partial over the vectors of a block, in registers, as
-// described at SineRunAvx512; StepLanes where the shortcut does not hold.
+// The cycle start of an unmodulated partial over the vectors of a block, one vector after
+// the other, carried in registers.
+//
+// With a period of 8 or more it advances at most once in 8 samples: every lane takes c or
+// c + period by the recurrence's own comparison, and a lane that would advance a second
+// time sends the vector to StepLanes. With a period below 1 it advances at every sample:
+// lane k takes c + (k + 1) * step (one fused multiply-add, with step the amount the first
+// addition added), which is accepted only when each lane's value is the rounded sum of the
+// lane before it and the period and each lane advances by the recurrence's comparison; lane
+// k's "before" is computed by the very operation that gives lane k - 1's value, so the
+// chain holds lane by lane. Otherwise (and for any period in between) StepLanes.
 class CycleWalk {
 public:
     CycleWalk(double cycleStart, double period, bool everySample)
@@ -317,7 +328,8 @@ public:
         return offset;
     }
 
-    double CycleStart() const { return m_c; }
+    /// The cycle start left by the last sample walked.
+    double CycleStart(double /*last*/) const { return m_c; }
 
 private:
     __m512d m_y;
@@ -328,18 +340,100 @@ private:
     bool m_everySample;
 };
 
-}  // namespace
-
-// One pass per vector of 8 samples of an unmodulated sine partial.
+// The cycle start of an unmodulated partial over a block whose cycle starts all lie in the
+// binade of c0, where each advance adds `step` (d), with a period of 1 + 2^-20 or more, so
+// that no advance is held back by the rule of one per sample (VoiceRenderer.cpp): every
+// vector on its own, with no chain from one vector to the next.
 //
-// The cycle start. With a period of 8 or more it advances at most once in 8 samples: every
-// lane takes c or c + period by the recurrence's own comparison, and a lane that would
-// advance a second time sends the vector to StepLanes. With a period below 1 it advances at
-// every sample: lane k takes c + (k + 1) * step (one fused multiply-add, with step the
-// amount the first addition added), which is accepted only when each lane's value is the
-// rounded sum of the lane before it and the period and each lane advances by the
-// recurrence's comparison; lane k's "before" is computed by the very operation that gives
-// lane k - 1's value, so the chain holds lane by lane. Otherwise StepLanes.
+// Let m be the number of advances after c0 up to index i (of the block, so later than the
+// index whose advance left c0) and q = (i - c0) / d. The cycle starts are c0 + k * d exactly,
+// and (CycleStart.cpp) q - 1 - tau < m <= q + tau, with tau below 2^-20 for every index
+// below 2^32. The estimate qe = (i - c0) * (1 / d) + 2^-10 (rounded twice, off from
+// q + 2^-10 by less than 2^-40 since q is below 300) gives e = floor(qe) with m <= e and
+// m > e - 1 - (2^-10 + 2^-19): so m is e or e - 1. c = c0 + e * d is exact (e * d is a
+// multiple of the binade's ulp and the sum stays in the binade), and so is c - d. The
+// recurrence's own comparison (i - (c - d)) >= period holds exactly when the e-th advance
+// has come by i, that is when m = e; then the offset is i - c, else i - (c - d). With e = 0,
+// c - d lies within an ulp of the cycle start before c0, whose advance came at an index
+// before i, so the comparison holds: e = 0 never takes the cycle start before c0.
+class BinadeCycle {
+public:
+    BinadeCycle(double c0, double step, double period)
+            : m_c0(_mm512_set1_pd(c0)),
+              m_d(_mm512_set1_pd(step)),
+              m_inverse(_mm512_set1_pd(1.0 / step)),
+              m_y(_mm512_set1_pd(period)),
+              m_start(c0),
+              m_step(step),
+              m_period(period) {}
+
+    __m512d Offsets(double /*first*/, __m512d i, __mmask8 /*inBlock*/, std::size_t /*lanes*/) {
+        const __m512d e = _mm512_roundscale_pd(
+            _mm512_fmadd_pd(_mm512_sub_pd(i, m_c0), m_inverse, _mm512_set1_pd(0x1p-10)), kFloor);
+        const __m512d c = _mm512_fmadd_pd(e, m_d, m_c0);
+        const __m512d before = _mm512_sub_pd(i, _mm512_sub_pd(c, m_d));
+        const __mmask8 reached = _mm512_cmp_pd_mask(before, m_y, _CMP_GE_OQ);
+        return _mm512_mask_sub_pd(before, reached, i, c);
+    }
+
+    /// The cycle start left by sample `last`.
+    double CycleStart(double last) const {
+        return cyclestart::CycleStartInBinade(last, m_start, m_step, m_period);
+    }
+
+private:
+    __m512d m_c0;
+    __m512d m_d;
+    __m512d m_inverse;
+    __m512d m_y;
+    double m_start;
+    double m_step;
+    double m_period;
+};
+
+// The offsets of the kGroup vectors of 8 samples from `group`, and which of their lanes lie
+// in the block of `count` samples from index `base`.
+template <int kGroup, typename Cycle>
+inline void WalkGroupOffsets(Cycle& cycle, double base, std::size_t group, std::size_t count,
+                             __mmask8* inBlock, __m512d* offset) {
+    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+        const std::size_t lanes = k >= count ? 0 : (count - k < 8 ? count - k : 8);
+        inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
+        offset[u] = _mm512_setzero_pd();
+        if (lanes == 0) continue;
+        const double first = base + static_cast<double>(k);
+        const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
+        offset[u] = cycle.Offsets(first, i, inBlock[u], lanes);
+    }
+}
+
+// Lists the lanes of vector u of a group that the kernel left to the caller, with their
+// offsets.
+template <int kGroup>
+inline std::size_t ListRetries(std::size_t group, const __mmask8* inBlock, const __mmask8* done,
+                               const __m512d* offset, double* offsets, std::uint32_t* retry,
+                               std::size_t retries) {
+    for (int u = 0; u < kGroup; ++u) {
+        const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+        const auto left = static_cast<__mmask8>(inBlock[u] & static_cast<__mmask8>(~done[u]));
+        if (left == 0) [[likely]]
+            continue;
+        _mm512_mask_storeu_pd(offsets + k, left, offset[u]);
+        unsigned redo = left;
+        while (redo != 0) {
+            const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+            retry[retries++] = static_cast<std::uint32_t>(k + lane);
+            redo &= redo - 1;
+        }
+    }
+    return retries;
+}
+
+// One pass per vector of 8 samples of an unmodulated sine partial; the cycle start as
+// described at CycleWalk and BinadeCycle.
 //
 // The division x = offset / period without a divide: q0 = offset * (1 / period) and one
 // correction q1 = q0 + (offset - q0 * period) / period with fused multiply-adds, then a
@@ -357,8 +451,8 @@ private:
 // t. It is stored when the clamped t lies farther than `margin` from every whole number and
 // the argument is at most kMaxPolyArgument, else the caller redoes it. The clamp bounds
 // are halves, so a sum beyond a bound by more than the margin is stored too.
-std::size_t SineRunAvx512(SineRun& run) {
-    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+template <typename Cycle>
+std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d y = _mm512_set1_pd(run.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d halfUlpScale = _mm512_set1_pd(run.halfUlpScale);
@@ -377,22 +471,11 @@ std::size_t SineRunAvx512(SineRun& run) {
     // kGroup vectors at a time, each step applied to all of them before the next, so that
     // the long chain of one vector's operations overlaps the others'.
     constexpr int kGroup = 8;
-    CycleWalk walk(run.cycleStart, run.period, run.everySample);
     std::size_t retries = 0;
     for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
         __mmask8 inBlock[kGroup];
         __m512d offset[kGroup];
-        for (int u = 0; u < kGroup; ++u) {
-            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
-            const std::size_t lanes = k >= run.count ? 0 : (run.count - k < 8 ? run.count - k : 8);
-            inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
-            offset[u] = _mm512_setzero_pd();
-            if (lanes == 0) continue;
-            const double first = run.base + static_cast<double>(k);
-            const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
-            offset[u] = walk.Offsets(first, i, inBlock[u], lanes);
-            _mm512_mask_storeu_pd(run.offsets + k, inBlock[u], offset[u]);
-        }
+        WalkGroupOffsets<kGroup>(cycle, run.base, group, run.count, inBlock, offset);
 
         // x = offset / period, proven lane by lane.
         __m512d x[kGroup];
@@ -433,35 +516,24 @@ std::size_t SineRunAvx512(SineRun& run) {
                 safe[u] &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
             _mm512_mask_storeu_pd(run.mix + k, safe[u], rounded);
         }
-        for (int u = 0; u < kGroup; ++u) {
-            unsigned redo = static_cast<unsigned>(inBlock[u] & static_cast<__mmask8>(~safe[u]));
-            while (redo != 0) [[unlikely]] {
-                    const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
-                    run.retry[retries++] =
-                        static_cast<std::uint32_t>(group + 8 * static_cast<std::size_t>(u) + lane);
-                    redo &= redo - 1;
-                }
-        }
+        retries =
+            ListRetries<kGroup>(group, inBlock, safe, offset, run.offsets, run.retry, retries);
     }
-    run.cycleStart = walk.CycleStart();
+    run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
 }
 
-}  // namespace brimsol
-
-namespace brimsol {
-
 // One pass per vector of 8 samples of an unmodulated shaped partial without AM, from the
 // partial's table of contributions times volumeAdjust (ShapeRun). The cycle start as in
-// SineRunAvx512. The shape index j = trunc((offset / period) * n) of the reference, capped
+// SineRunWith. The shape index j = trunc((offset / period) * n) of the reference, capped
 // at n - 1, is taken from p = (offset * (1 / period)) * n, which lies within run.slack of
 // the reference's position (both quotients are within 1.5 ulp of the exact one, each
 // product rounds by half an ulp): where p is farther than that from every whole number,
 // the reference's position has the same whole part and lies on the same side of n. Other
 // samples are left to the caller. The sum t = (m + 0.5) + contribution is the reference's
 // own; a t that is not a number leaves the sample as it is.
-std::size_t ShapeRunAvx512(ShapeRun& run) {
-    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+template <typename Cycle>
+std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d n = _mm512_set1_pd(static_cast<double>(run.shapeCount));
     const __m512d slack = _mm512_set1_pd(run.slack);
@@ -471,23 +543,12 @@ std::size_t ShapeRunAvx512(ShapeRun& run) {
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
 
-    constexpr int kGroup = 4;  // vectors at a time, as in SineRunAvx512
-    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    constexpr int kGroup = 4;  // vectors at a time, as in SineRunWith
     std::size_t retries = 0;
     for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
         __mmask8 inBlock[kGroup];
         __m512d offset[kGroup];
-        for (int u = 0; u < kGroup; ++u) {
-            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
-            const std::size_t lanes = k >= run.count ? 0 : (run.count - k < 8 ? run.count - k : 8);
-            inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
-            offset[u] = _mm512_setzero_pd();
-            if (lanes == 0) continue;
-            const double first = run.base + static_cast<double>(k);
-            const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
-            offset[u] = walk.Offsets(first, i, inBlock[u], lanes);
-            _mm512_mask_storeu_pd(run.offsets + k, inBlock[u], offset[u]);
-        }
+        WalkGroupOffsets<kGroup>(cycle, run.base, group, run.count, inBlock, offset);
         __mmask8 known[kGroup];
         alignas(32) std::int32_t index[kGroup][8];
 #pragma GCC unroll 4
@@ -517,18 +578,31 @@ std::size_t ShapeRunAvx512(ShapeRun& run) {
                 _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
             _mm512_mask_storeu_pd(run.mix + k, store, rounded);
         }
-        for (int u = 0; u < kGroup; ++u) {
-            unsigned redo = static_cast<unsigned>(inBlock[u] & static_cast<__mmask8>(~known[u]));
-            while (redo != 0) [[unlikely]] {
-                    const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
-                    run.retry[retries++] =
-                        static_cast<std::uint32_t>(group + 8 * static_cast<std::size_t>(u) + lane);
-                    redo &= redo - 1;
-                }
-        }
+        retries =
+            ListRetries<kGroup>(group, inBlock, known, offset, run.offsets, run.retry, retries);
     }
-    run.cycleStart = walk.CycleStart();
+    run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
+}
+
+}  // namespace
+
+std::size_t SineRunAvx512(SineRun& run) {
+    if (run.step > 0.0) {
+        BinadeCycle cycle(run.cycleStart, run.step, run.period);
+        return SineRunWith(run, cycle);
+    }
+    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    return SineRunWith(run, walk);
+}
+
+std::size_t ShapeRunAvx512(ShapeRun& run) {
+    if (run.step > 0.0) {
+        BinadeCycle cycle(run.cycleStart, run.step, run.period);
+        return ShapeRunWith(run, cycle);
+    }
+    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    return ShapeRunWith(run, walk);
 }
 
 }  // namespace brimsol

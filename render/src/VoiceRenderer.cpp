@@ -17,6 +17,18 @@ constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 
+// The smallest period for which the cycle start of a block is found lane by lane in the
+// binade form (CycleStartInBinade, the kernels' CycleBlockFill and single passes). Their
+// argument needs only that no advance is held back by the rule of at most one per sample,
+// so that the n-th advance comes at the first index i with (i - c_(n-1)) >= p. That holds
+// for p >= 1 + 2^-20, not just p >= 2: if the advance to c_(n-1) came at index a, the first
+// index with (a - c_(n-2)) >= p, then (a - 1) - c_(n-2) < p, and c_(n-1) = c_(n-2) + p
+// rounded by at most half an ulp of c_(n-1), below 2^-21 for indices below 2^32; so
+// a - c_(n-1) < 1 + 2^-21, which is below p by more than an ulp of p, and the comparison
+// fails at a and every index before it. The counts in CycleStartInBinade's bounds move by
+// less than 2^-20 with such periods, far inside the one-advance correction it makes.
+constexpr double kBinadePeriod = 1.0 + 0x1p-20;
+
 // The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
 // number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
 // guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
@@ -87,11 +99,12 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         state.amplitude = amplitude;
         state.phase = voice.phases[k];
         state.modulated = modulated;
-        // The single pass: an unmodulated sine partial whose cycle start moves at most once
-        // in 8 samples or at every sample, with a margin that can be told from a whole number.
+        // The single pass: an unmodulated sine partial whose cycle start moves at every
+        // sample or, with a period of 2 or more, takes the binade form in nearly every block,
+        // with a margin that can be told from a whole number.
         if (m_kernel.runUnmodulated != nullptr && m_shape == nullptr && !modulated &&
             basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
-            (basePeriod >= 8.0 || basePeriod < 1.0)) {
+            (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
             state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
                                                   voice.volumeAdjust);
             state.reciprocal = 1.0 / basePeriod;
@@ -103,7 +116,7 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         if (m_kernel.shapedUnmodulated != nullptr && m_shape != nullptr && !modulated &&
             m_amplitudeModulation == nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0 &&
             m_shape->sampleCount <= 65536 && basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
-            (basePeriod >= 8.0 || basePeriod < 1.0)) {
+            (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
             state.reciprocal = 1.0 / basePeriod;
             state.shapeTable.resize(static_cast<std::size_t>(m_shape->sampleCount));
             for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
@@ -234,7 +247,7 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
 double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count) {
     const double y = state.period;
     const double c0 = state.cycleStart;
-    if (!(y >= 2.0) || begin == 0 || count == 0) return 0.0;
+    if (!(y >= kBinadePeriod) || begin == 0 || count == 0) return 0.0;
     if (!(c0 >= state.stepBottom && c0 < state.stepTop)) {
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, y);
         state.stepBottom = binade.bottom;
@@ -349,6 +362,7 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.mix = m_staged.data();
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
+    run.step = BinadeStep(state, begin, count);
     const std::size_t retries = m_kernel.runUnmodulated(run);
     state.cycleStart = run.cycleStart;
     for (std::size_t r = 0; r < retries; ++r) {
@@ -375,6 +389,7 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.mix = m_staged.data();
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
+    run.step = BinadeStep(state, begin, count);
     const std::size_t retries = m_kernel.shapedUnmodulated(run);
     state.cycleStart = run.cycleStart;
     const double n = static_cast<double>(run.shapeCount);

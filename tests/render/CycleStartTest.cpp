@@ -3,6 +3,7 @@
 // binade of the cycle start, and the edges of the ranges the closed forms cover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -133,6 +134,142 @@ INSTANTIATE_TEST_SUITE_P(Periods, CycleStartClosedForm, ::testing::ValuesIn(kPer
                          [](const ::testing::TestParamInfo<PeriodCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The block fill and CycleStartInBinade hold for periods from 1 + 2^-20 on, where no advance
+// is held back by the rule of one per sample, though the closed form of a whole run does
+// not cover them: periods between one and two samples, at both ends and with ties.
+TEST(CycleStartInBinade, FindsEachCycleStartOfABlockForPeriodsBetweenOneAndTwoSamples) {
+    struct Case {
+        const char* name;
+        double period;
+    };
+    const std::vector<Case> cases = {
+        {"the smallest period of the binade form", 1.0 + 0x1p-20},
+        {"twice as far from 1", 1.0 + 0x1p-19},
+        {"a 90 kHz period", 96000.0 / 90000.0},
+        {"an exact half", 1.5},
+        {"a tie at 2^17", 1.25 + 0x1p-36},
+        {"a 50 kHz period", 96000.0 / 50000.0},
+        {"just below 2", std::nextafter(2.0, 0.0)},
+    };
+    constexpr std::uint32_t kBlock = 256;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const double period = test.period;
+        std::vector<double> cycleStarts(300000);
+        double c = 0.0;
+        for (std::uint32_t index = 0; index < cycleStarts.size(); ++index) {
+            if (index > 0 && (static_cast<double>(index) - c) >= period) c = c + period;
+            cycleStarts[index] = c;
+        }
+        int blocks = 0;
+        std::vector<double> offsets(kBlock + 8);
+        for (std::uint32_t begin = kBlock; begin + kBlock <= cycleStarts.size(); begin += kBlock) {
+            const double c0 = cycleStarts[begin - 1];
+            const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, period);
+            const double last = static_cast<double>(begin + kBlock - 1);
+            if (!(binade.step > 0.0 && last + period + 1.0 < binade.top)) continue;
+            ++blocks;
+            for (const SineKernel& kernel : AvailableSineKernels()) {
+                kernel.cycleBlock(offsets.data(), kBlock, begin, c0, binade.step, period);
+                for (std::uint32_t k = 0; k < kBlock; ++k) {
+                    const double i = static_cast<double>(begin + k);
+                    ASSERT_EQ(offsets[k], i - cycleStarts[begin + k])
+                        << kernel.name << ", index " << begin + k;
+                    ASSERT_EQ(cyclestart::CycleStartInBinade(i, c0, binade.step, period),
+                              cycleStarts[begin + k]);
+                }
+            }
+        }
+        EXPECT_GT(blocks, 500);
+    }
+}
+
+// The single passes find the cycle start of every sample themselves, one vector after the
+// other or each vector on its own in the binade form: with a margin (and slack) that no sum
+// (or position) clears, they hand every sample back with its offset, which must be the
+// stepped recurrence's, and leave the cycle start of the block's last sample.
+TEST(CycleStartInBinade, IsFoundForEverySampleByTheSinglePasses) {
+    const std::vector<double> periods = {0.3,           0.75,          std::nextafter(1.0, 0.0),
+                                         1.0 + 0x1p-20, 1.5,           std::nextafter(2.0, 0.0),
+                                         2.0,           3.0,           96000.0 / 37000.0,
+                                         7.9,           8.0,           96000.0 / 2200.0,
+                                         1000.0,        1.25 + 0x1p-36};
+    constexpr std::uint32_t kBlock = 256;
+    constexpr std::uint32_t kLength = 300000;
+    for (const SineKernel& kernel : AvailableSineKernels()) {
+        if (kernel.runUnmodulated == nullptr || kernel.shapedUnmodulated == nullptr) continue;
+        for (const double period : periods) {
+            SCOPED_TRACE(std::string(kernel.name) + ", period " + std::to_string(period));
+            std::vector<double> cycleStarts(kLength);
+            double c = 0.0;
+            for (std::uint32_t index = 0; index < kLength; ++index) {
+                if (index > 0 && (static_cast<double>(index) - c) >= period) c = c + period;
+                cycleStarts[index] = c;
+            }
+            std::vector<double> mix(kBlock + 8), offsets(kBlock + 8);
+            std::vector<std::uint32_t> retry(kBlock + 8);
+            const std::vector<double> table(16, 1.0);
+            int binadeBlocks = 0;
+            for (std::uint32_t begin = 0; begin + kBlock <= kLength; begin += kBlock) {
+                const double c0 = begin == 0 ? 0.0 : cycleStarts[begin - 1];
+                const double last = static_cast<double>(begin + kBlock - 1);
+                cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, period);
+                if (!(period >= 1.0 + 0x1p-20 && begin > 0 && binade.step > 0.0 &&
+                      last + period + 1.0 < binade.top)) {
+                    binade.step = 0.0;
+                }
+                binadeBlocks += binade.step > 0.0 ? 1 : 0;
+                SineRun sine;
+                sine.base = begin;
+                sine.count = kBlock;
+                sine.cycleStart = c0;
+                sine.period = period;
+                sine.reciprocal = 1.0 / period;
+                sine.halfUlpScale = period * 0x1p-53;
+                sine.everySample = period < 1.0;
+                sine.amplitude = 1000.0;
+                sine.margin = 0.5;
+                sine.mix = mix.data();
+                sine.offsets = offsets.data();
+                sine.retry = retry.data();
+                sine.step = binade.step;
+                ShapeRun shape;
+                shape.base = begin;
+                shape.count = kBlock;
+                shape.cycleStart = c0;
+                shape.period = period;
+                shape.reciprocal = 1.0 / period;
+                shape.everySample = period < 1.0;
+                shape.table = table.data();
+                shape.shapeCount = static_cast<std::int32_t>(table.size());
+                shape.slack = 1e9;
+                shape.mix = mix.data();
+                shape.offsets = offsets.data();
+                shape.retry = retry.data();
+                shape.step = binade.step;
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::fill(offsets.begin(), offsets.end(), NAN);
+                    const std::size_t retries =
+                        pass == 0 ? kernel.runUnmodulated(sine) : kernel.shapedUnmodulated(shape);
+                    ASSERT_EQ(retries, kBlock) << "pass " << pass;
+                    for (std::uint32_t k = 0; k < kBlock; ++k) {
+                        ASSERT_EQ(retry[k], k);
+                        ASSERT_EQ(offsets[k],
+                                  static_cast<double>(begin + k) - cycleStarts[begin + k])
+                            << "pass " << pass << ", index " << begin + k;
+                    }
+                    ASSERT_EQ(pass == 0 ? sine.cycleStart : shape.cycleStart,
+                              cycleStarts[begin + kBlock - 1])
+                        << "pass " << pass << ", block at " << begin;
+                }
+            }
+            if (period >= 1.0 + 0x1p-20 && period < 1e3 && period != 1.25 + 0x1p-36) {
+                EXPECT_GT(binadeBlocks, 1000);
+            }
+        }
+    }
+}
 
 TEST(CycleStartClosedForm, CoversOnlyPeriodsWhereItIsProved) {
     EXPECT_FALSE(cyclestart::HasClosedForm(std::nextafter(1.0, 0.0)));

@@ -291,11 +291,13 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereContributionsEndInExactHalves) {
                           });
 }
 
-// The single pass over unmodulated sine partials: periods at the edges of its two forms
-// (8 samples or more, below 1), whole-number periods whose quotients are exact powers of
-// two or 0, periods of a ten-thousandth of a sample whose arguments pass the largest the
-// polynomial is trusted with, amplitudes at the edge of the margin, odd phases and AM; over
-// long buffers cut into chunks taken by two renderers in turn.
+// The single pass over unmodulated sine partials: periods at the edges of its forms (8
+// samples or more, from 1 + 2^-20 to 8 where the binade form carries it, below 1), the
+// binade crossings of buffers longer than 2^17 samples, whole-number periods whose
+// quotients are exact powers of two or 0, periods of a ten-thousandth of a sample whose
+// arguments pass the largest the polynomial is trusted with, amplitudes at the edge of the
+// margin, odd phases and AM; over long buffers cut into chunks taken by two renderers in
+// turn.
 TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirForms) {
     struct Case {
         const char* name;
@@ -317,6 +319,18 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirFo
          -1.2,
          200000},
         {"whole-number periods", {12.0, 16.0, 96.0, 100.0, 1000.0, 32.0}, 3000.0, 0.0, 50000},
+        {"periods from 2 to 8",
+         {2.5, 3.0, 4.0, 6.0, 96000.0 / 20000.0, 96000.0 / 37000.0, 7.999, 96000.0 / 12000.0},
+         4000.0,
+         0.9,
+         140000},
+        {"periods around 2 and down to the binade form's edge",
+         {2.0, std::nextafter(2.0, 0.0), std::nextafter(2.0, 3.0), 1.5, 96000.0 / 90000.0,
+          1.0 + 0x1p-19, 1.0 + 0x1p-20, std::nextafter(1.0 + 0x1p-20, 0.0), 1.0 + 0x1p-40,
+          std::nextafter(1.0, 2.0), 1.0},
+         3000.0,
+         -0.4,
+         270000},
         {"periods far below a sample", {1e-4, 0x1p-30, 0x1p-31, 3e-7}, 7000.0, 0.5, 40000},
         {"huge periods", {0x1p60, 0x1p61, 1e15}, 7000.0, 0.5, 20000},
         {"amplitudes at the edge of the margin", {10.0, 0.6}, 1.2e11, 1.0, 30000},
@@ -375,6 +389,12 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForShapedSinglePassPartialsAtTheEdgesOfT
          9000.0,
          1.0},
         {"whole-number positions, period 3 times the shape", {30.0, 300.0, 90.0}, 30, 900.0, 1.0},
+        {"whole-number positions from periods of 2 and 4", {2.0, 4.0, 3.0}, 8, 9000.0, 1.0},
+        {"periods from just above 1 to 8",
+         {1.0 + 0x1p-20, std::nextafter(1.0 + 0x1p-20, 0.0), 1.0, 1.5, 96000.0 / 37000.0, 7.5},
+         300,
+         5000.0,
+         0.7},
         {"one shape sample", {8.0, 9.5, 0.7}, 1, 3000.0, 1.0},
         {"the largest table", {37.0, 8.0, 1000.0}, 65536, 3000.0, 0.8},
         {"past the largest table", {37.0, 8.0}, 65537, 3000.0, 0.8},

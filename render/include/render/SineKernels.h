@@ -82,8 +82,12 @@ struct SineRun {
     double margin = 0.0;             // below 0.25: the distance from a whole number that is safe
     bool checkArgument = true;       // false: no argument of the block exceeds kMaxPolyArgument
     double* mix = nullptr;           // in/out: the block's samples as doubles
-    double* offsets = nullptr;       // out: i - cycleStart per sample, for the samples to redo
+    double* offsets = nullptr;       // out: i - cycleStart, for the samples listed in `retry`
     std::uint32_t* retry = nullptr;  // out: samples the caller redoes with libc sin
+    // Not 0: every cycle start the block reaches lies in the binade of `cycleStart`, where
+    // each advance adds `step` (VoiceRenderer::BinadeStep), and each vector finds its own
+    // cycle start (CycleStartInBinade).
+    double step = 0.0;
 };
 
 /// Renders `run`, lists in `retry` the samples whose sums it could not prove, and returns
@@ -104,8 +108,9 @@ struct ShapeRun {
     std::int32_t shapeCount = 0;    // 1 or more
     double slack = 0.0;  // how far the kernel's shape position may lie from the reference's
     double* mix = nullptr;
-    double* offsets = nullptr;       // out: i - cycleStart per sample
+    double* offsets = nullptr;       // out: i - cycleStart, for the samples listed in `retry`
     std::uint32_t* retry = nullptr;  // out: samples whose shape index the caller finds
+    double step = 0.0;               // as in SineRun
 };
 
 /// Renders `run`, lists the samples it could not place in the shape, and returns how many.
