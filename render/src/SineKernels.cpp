@@ -19,6 +19,8 @@ void PolySineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineRunAvx512(SineRun& run);
 std::size_t ShapeRunAvx512(ShapeRun& run);
 void SleefSineAvx512(const double* in, double* out, std::size_t count);
+void FmStepsAvx512(FmSteps& steps);  // SineKernelFmAvx512.cpp
+std::size_t FmSineRunAvx512(const FmSineRun& run);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 void SleefSineAvx2(const double* in, double* out, std::size_t count);
 void CycleBlockAvx2(double* offsets, std::uint32_t count, double base, double c0, double step,
@@ -97,7 +99,8 @@ std::vector<SineKernel> AvailableSineKernels() {
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f"))
         kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
-                           &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512});
+                           &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512,
+                           &FmStepsAvx512, &FmSineRunAvx512});
     if (__builtin_cpu_supports("avx2"))
         kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
                            &SleefSineAvx2, &CycleBlockAvx2, nullptr, nullptr});

@@ -126,6 +126,20 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             }
             state.singlePass = true;
         }
+        // The FM single pass: an FM sine partial whose base period keeps every bound of
+        // its division proof exact, with a margin that can be told from a whole number.
+        const bool buffered = mix.sampleCount > 0 && mix.samples != nullptr;
+        if (m_kernel.fmSteps != nullptr && m_kernel.fmSineRun != nullptr && buffered &&
+            m_shape == nullptr && modulated && basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
+            state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
+                                                  voice.volumeAdjust);
+            state.reciprocal = 1.0 / basePeriod;
+            state.fmSinglePass = state.margin < 0.25;
+        }
+        if (state.fmSinglePass) {
+            state.fmRow = static_cast<std::uint32_t>(m_fmSinglePass.size());
+            m_fmSinglePass.push_back(m_states.size());
+        }
         m_states.push_back(state);
     }
 
@@ -135,6 +149,13 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             scratch->assign(kPaddedBlock, 0.0);
         }
         m_retry.assign(kPaddedBlock, 0);
+        if (!m_fmSinglePass.empty()) {
+            m_fmCycleStarts.assign(kFmStepLanes, 0.0);
+            m_fmPeriods.assign(kFmStepLanes, 0.0);
+            m_fmBasePeriods.assign(kFmStepLanes, 0.0);
+            m_fmOffsets.assign(m_fmSinglePass.size() * kPaddedBlock, 0.0);
+            m_fmInverseFactors.assign(kPaddedBlock, 0.0);
+        }
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
         if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
             m_shapeSamples.assign(m_shape->samples.get(),
@@ -144,32 +165,48 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
 }
 
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
-    if (!state.modulated) {
-        state.cycleStart =
-            StepConstant(state.cycleStart, state.period,
-                         std::max(static_cast<double>(m_position), 1.0), static_cast<double>(end));
-        return;
-    }
+    state.cycleStart =
+        StepConstant(state.cycleStart, state.period, std::max(static_cast<double>(m_position), 1.0),
+                     static_cast<double>(end));
+}
+
+void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
+    if (m_frequencyModulation == nullptr) return;
     // The FM source holds each of its samples over a run of output indices, and within a
     // run the period stays put: the first index of a run takes the period left by the run
     // before, the others the run's own period, so they step like an unmodulated partial.
+    // Every partial sees the same runs: each run's end is found once for all of them.
     const SampleSource& fm = *m_frequencyModulation;
-    double c = state.cycleStart;
-    double y = state.period;
+    if (!m_fmSinglePass.empty()) {
+        for (std::uint32_t begin = m_position; begin < end;) {
+            const std::uint32_t count = std::min(kBlock, end - begin);
+            FillFactors(fm, begin, count, m_fmFactors.data());
+            StepFmPartials(begin, count, false);
+            begin += count;
+        }
+        if (m_fmSinglePass.size() == static_cast<std::size_t>(std::count_if(
+                                         m_states.begin(), m_states.end(),
+                                         [](const PartialState& s) { return s.modulated; })))
+            return;
+    }
     std::uint32_t index = m_position;
     while (index < end) {
         const double i = static_cast<double>(index);
-        c = StepCycleStart(c, y, index, i);
         const std::int32_t j = ModulationIndex(fm, index);
-        y = (static_cast<double>(fm.samples[j]) / kFullScale) * state.basePeriod + state.basePeriod;
+        const double factor = static_cast<double>(fm.samples[j]) / kFullScale;
         const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
-        if (y > 0.0 && index + 1 < runEnd) {
-            c = StepConstant(c, y, std::max(i + 1.0, 1.0), static_cast<double>(runEnd));
+        for (PartialState& state : m_states) {
+            if (!state.modulated || state.fmSinglePass) continue;
+            double c = StepCycleStart(state.cycleStart, state.period, index, i);
+            const double y = factor * state.basePeriod + state.basePeriod;
+            if (y > 0.0 && index + 1 < runEnd) {
+                c = StepConstant(c, y, std::max(i + 1.0, 1.0), static_cast<double>(runEnd));
+            }
+            state.cycleStart = c;
+            state.period = y;
         }
         index = runEnd;
     }
-    state.cycleStart = c;
-    state.period = y;
 }
 
 std::int32_t VoiceRenderer::ModulationIndex(const SampleSource& source, std::uint32_t index) const {
@@ -200,8 +237,10 @@ std::uint32_t VoiceRenderer::RunEnd(const SampleSource& source, std::uint32_t in
 void VoiceRenderer::Seek(std::uint32_t index) {
     index = std::min(index, m_mix.sampleCount);
     if (index <= m_position) return;
+    StepModulatedTo(index);
     for (PartialState& state : m_states) {
-        if (!state.modulated && cyclestart::HasClosedForm(state.period)) {
+        if (state.modulated) continue;
+        if (cyclestart::HasClosedForm(state.period)) {
             state.cycleStart = cyclestart::CycleStartAfter(state.period, index);
         } else {
             StepTo(state, index);
@@ -219,6 +258,66 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
     }
     if (m_frequencyModulation != nullptr) {
         FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data());
+        if (!m_fmSinglePass.empty()) {
+            for (std::uint32_t k = 0; k < count; ++k)
+                m_fmInverseFactors[k] = 1.0 / (1.0 + m_fmFactors[k]);
+        }
+    }
+}
+
+void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, bool offsets) {
+    for (std::size_t first = 0; first < m_fmSinglePass.size(); first += kFmStepLanes) {
+        const std::size_t partials =
+            std::min<std::size_t>(kFmStepLanes, m_fmSinglePass.size() - first);
+        for (std::size_t p = 0; p < partials; ++p) {
+            const PartialState& state = m_states[m_fmSinglePass[first + p]];
+            m_fmCycleStarts[p] = state.cycleStart;
+            m_fmPeriods[p] = state.period;
+            m_fmBasePeriods[p] = state.basePeriod;
+        }
+        FmSteps steps;
+        steps.partials = static_cast<std::uint32_t>(partials);
+        steps.cycleStarts = m_fmCycleStarts.data();
+        steps.periods = m_fmPeriods.data();
+        steps.basePeriods = m_fmBasePeriods.data();
+        steps.base = static_cast<double>(begin);
+        steps.count = count;
+        steps.factors = m_fmFactors.data();
+        steps.offsets = offsets ? m_fmOffsets.data() + first * kPaddedBlock : nullptr;
+        steps.stride = kPaddedBlock;
+        m_kernel.fmSteps(steps);
+        for (std::size_t p = 0; p < partials; ++p) {
+            PartialState& state = m_states[m_fmSinglePass[first + p]];
+            state.cycleStart = m_fmCycleStarts[p];
+            state.period = m_fmPeriods[p];
+        }
+    }
+}
+
+void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {
+    FmSineRun run;
+    run.count = count;
+    run.offsets = m_fmOffsets.data() + static_cast<std::size_t>(state.fmRow) * kPaddedBlock;
+    run.factors = m_fmFactors.data();
+    run.inverseFactors = m_fmInverseFactors.data();
+    run.basePeriod = state.basePeriod;
+    run.reciprocal = state.reciprocal;
+    run.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
+    run.amplitude = state.amplitude;
+    run.phase = state.phase;
+    run.volumeAdjust = m_voice.volumeAdjust;
+    run.margin = state.margin;
+    run.mix = m_staged.data();
+    run.retry = m_retry.data();
+    const std::size_t retries = m_kernel.fmSineRun(run);
+    const double x = state.basePeriod;
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = m_retry[r];
+        const double y = m_fmFactors[k] * x + x;
+        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
+                                                  : run.amplitude;
+        const double arg = sinemix::SineArgument(run.offsets[k], y, run.phase);
+        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
     }
 }
 
@@ -428,7 +527,12 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         const std::uint32_t begin = m_position;
         const std::uint32_t count = std::min(kBlock, end - begin);
         PrepareBlock(begin, count);
+        if (!m_fmSinglePass.empty()) StepFmPartials(begin, count, true);
         for (PartialState& state : m_states) {
+            if (state.fmSinglePass) {
+                RenderFmSineRun(state, count);
+                continue;
+            }
             if (!state.singlePass) FillOffsets(state, begin, count);
             if (m_amplitudeModulation != nullptr) {
                 const double a0 = state.amplitude;

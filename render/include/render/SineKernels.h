@@ -116,6 +116,51 @@ struct ShapeRun {
 /// Renders `run`, lists the samples it could not place in the shape, and returns how many.
 using ShapeRunKernel = std::size_t (*)(ShapeRun& run);
 
+/// The cycle recurrence of FM partials, one lane per partial: every partial of a voice sees
+/// the same FM factor at a sample, so up to kFmStepLanes of them step together.
+struct FmSteps {
+    std::uint32_t partials = 0;           // 1 to kFmStepLanes
+    double* cycleStarts = nullptr;        // in/out, one per partial: left by the sample before
+    double* periods = nullptr;            // in/out: the current period left by that sample
+    const double* basePeriods = nullptr;  // positive and finite
+    double base = 0.0;                    // index of the first sample stepped
+    std::uint32_t count = 0;              // samples stepped
+    const double* factors = nullptr;      // FM sample / 32767 per sample
+    double* offsets = nullptr;  // out, or null: offsets[p * stride + k] = (base + k) - c, the
+                                // position within the cycle of partial p at sample base + k
+    std::size_t stride = 0;     // a multiple of kSineLanes; rows hold count rounded up to it
+};
+
+/// The most partials one FmSteps call takes: arrays of FmSteps hold this many.
+inline constexpr std::uint32_t kFmStepLanes = 32;
+
+/// Steps `steps` exactly as RenderVoice steps each partial: at each index the cycle start
+/// moves on by the period left by the index before, then the period follows the FM factor.
+using FmStepKernel = void (*)(FmSteps& steps);
+
+/// One block of an FM sine partial rendered in a single pass from its offsets: the period,
+/// the division, the sine, AM, the sum and its rounding, all in registers.
+struct FmSineRun {
+    std::uint32_t count = 0;
+    const double* offsets = nullptr;         // i - cycleStart per sample (FmSteps' row)
+    const double* factors = nullptr;         // FM factor per sample
+    const double* inverseFactors = nullptr;  // 1 / (1 + factor) per sample, any value at all
+                                             // where that is not finite
+    double basePeriod = 0.0;                 // from 2^-30 to 2^60
+    double reciprocal = 0.0;                 // 1.0 / basePeriod
+    const double* amFactors = nullptr;       // AM sample / 32767 per sample, or null: no AM
+    double amplitude = 0.0;
+    double phase = 0.0;
+    double volumeAdjust = 1.0;
+    double margin = 0.0;             // as in SineRun
+    double* mix = nullptr;           // in/out: the block's samples as doubles
+    std::uint32_t* retry = nullptr;  // out: samples the caller redoes with libc sin
+};
+
+/// Renders `run`, lists the samples with a positive period whose sums it could not prove,
+/// and returns how many. Samples whose period is not positive contribute nothing.
+using FmSineRunKernel = std::size_t (*)(const FmSineRun& run);
+
 /// out[k] = the kernel's sine of in[k] for k in [0, count): for measuring the sine alone
 /// and for testing its error bound. Not exact: only SineBlockKernel's sums are.
 using SineArray = void (*)(const double* in, double* out, std::size_t count);
@@ -127,8 +172,10 @@ struct SineKernel {
     ShapeBlockKernel shaped;
     SineArray sine;
     CycleBlockFill cycleBlock;
-    SineRunKernel runUnmodulated;      // null: this kernel has no single-pass form
-    ShapeRunKernel shapedUnmodulated;  // null: this kernel has no single-pass form
+    SineRunKernel runUnmodulated;         // null: this kernel has no single-pass form
+    ShapeRunKernel shapedUnmodulated;     // null: this kernel has no single-pass form
+    FmStepKernel fmSteps = nullptr;       // null: FM partials step one at a time
+    FmSineRunKernel fmSineRun = nullptr;  // null: FM sine partials take the block kernel
 };
 
 /// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the

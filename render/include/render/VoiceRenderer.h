@@ -50,9 +50,16 @@ private:
         // For the kernel's shaped single pass (shapedUnmodulated): each shape sample's
         // contribution times volumeAdjust; empty when the partial does not take it.
         std::vector<double> shapeTable;
+        // For the kernel's FM single pass (fmSineRun), when `fmSinglePass` holds: the
+        // partial's row in m_fmOffsets; `reciprocal` and `margin` as above.
+        bool fmSinglePass = false;
+        std::uint32_t fmRow = 0;
     };
 
+    /// Steps an unmodulated partial's cycle start over [m_position, end).
     void StepTo(PartialState& state, std::uint32_t end) const;
+    /// Steps every FM partial's cycle start and period over [m_position, end).
+    void StepModulatedTo(std::uint32_t end);
     void PrepareBlock(std::uint32_t begin, std::uint32_t count);
     void FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count);
     bool FillOffsetsInBinade(PartialState& state, std::uint32_t begin, std::uint32_t count);
@@ -63,6 +70,10 @@ private:
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
     void RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
+    /// Steps the partials of m_fmSinglePass over [begin, begin + count) with the kernel,
+    /// from m_fmFactors; with `offsets`, fills their rows of m_fmOffsets.
+    void StepFmPartials(std::uint32_t begin, std::uint32_t count, bool offsets);
+    void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
                      double* factors) const;
@@ -91,6 +102,15 @@ private:
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;
     std::vector<double> m_shapeSamples;  // the shape as doubles, for the shape kernels
+    // The FM partials that take the kernel's FM single pass (indices into m_states), their
+    // state gathered for the kernel, their offsets (one row of kPaddedBlock each), and
+    // 1 / (1 + FM factor) per sample.
+    std::vector<std::size_t> m_fmSinglePass;
+    std::vector<double> m_fmCycleStarts;
+    std::vector<double> m_fmPeriods;
+    std::vector<double> m_fmBasePeriods;
+    std::vector<double> m_fmOffsets;
+    std::vector<double> m_fmInverseFactors;
 };
 
 }  // namespace brimsol

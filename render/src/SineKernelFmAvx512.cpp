@@ -1,0 +1,274 @@
+// The FM kernels for AVX-512 processors: the cycle recurrence of a voice's FM partials stepped
+// together, one lane per partial, and one pass per block of an FM sine partial, one lane per
+// sample. Built with -mavx512f; called only when the processor has it. Positions are sample
+// indices at 96 kHz; staged samples are doubles holding whole numbers.
+#include <immintrin.h>
+
+#include <cmath>
+
+// GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
+// rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "SineMix.h"
+#include "render/SineKernels.h"
+
+namespace brimsol {
+namespace {
+
+constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+constexpr int kVectors = static_cast<int>(kFmStepLanes / 8);
+
+// The polynomial sine of SineKernelAvx512.cpp (the same operations, so the same values and
+// the error bound stated in SineMix.h), for kGroup vectors, each step applied to all of them
+// before the next.
+template <int kGroup>
+inline void PolySines(const __m512d* arg, __m512d* out) {
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
+    __m512d shifted[kGroup], k[kGroup], r[kGroup], z[kGroup], p[kGroup];
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        shifted[u] = _mm512_add_pd(_mm512_mul_pd(arg[u], _mm512_set1_pd(sinemix::kInvPi)), shifter);
+        k[u] = _mm512_sub_pd(shifted[u], shifter);
+    }
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u)
+        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiA), arg[u]);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u)
+        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiB), r[u]);
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiC), r[u]);
+        z[u] = _mm512_mul_pd(r[u], r[u]);
+        p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
+    }
+#pragma GCC unroll 7
+    for (int c = 6; c >= 0; --c) {
+#pragma GCC unroll 8
+        for (int u = 0; u < kGroup; ++u)
+            p[u] = _mm512_fmadd_pd(p[u], z[u], _mm512_set1_pd(sinemix::kSineCoefficients[c]));
+    }
+#pragma GCC unroll 8
+    for (int u = 0; u < kGroup; ++u) {
+        const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted[u]), 63);
+        out[u] = _mm512_castsi512_pd(
+            _mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r[u], p[u])), sign));
+    }
+}
+
+// rows[u] holds lane p of sample u; afterwards rows[p] holds sample u in lane u of partial p.
+inline void Transpose(__m512d rows[8]) {
+    __m512d t[8], s[8];
+    for (int u = 0; u < 8; u += 2) {
+        t[u] = _mm512_unpacklo_pd(rows[u], rows[u + 1]);      // lanes 0, 2, 4, 6 of u, u + 1
+        t[u + 1] = _mm512_unpackhi_pd(rows[u], rows[u + 1]);  // lanes 1, 3, 5, 7
+    }
+    const __m512i even = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+    const __m512i odd = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+    for (int h = 0; h < 8; h += 4) {                                  // samples 0-3, then 4-7
+        s[h] = _mm512_permutex2var_pd(t[h], even, t[h + 2]);          // lanes 0 and 4
+        s[h + 1] = _mm512_permutex2var_pd(t[h], odd, t[h + 2]);       // lanes 2 and 6
+        s[h + 2] = _mm512_permutex2var_pd(t[h + 1], even, t[h + 3]);  // lanes 1 and 5
+        s[h + 3] = _mm512_permutex2var_pd(t[h + 1], odd, t[h + 3]);   // lanes 3 and 7
+    }
+    constexpr int kLow = 0x44;   // the lower halves of both
+    constexpr int kHigh = 0xEE;  // the upper halves of both
+    rows[0] = _mm512_shuffle_f64x2(s[0], s[4], kLow);
+    rows[4] = _mm512_shuffle_f64x2(s[0], s[4], kHigh);
+    rows[2] = _mm512_shuffle_f64x2(s[1], s[5], kLow);
+    rows[6] = _mm512_shuffle_f64x2(s[1], s[5], kHigh);
+    rows[1] = _mm512_shuffle_f64x2(s[2], s[6], kLow);
+    rows[5] = _mm512_shuffle_f64x2(s[2], s[6], kHigh);
+    rows[3] = _mm512_shuffle_f64x2(s[3], s[7], kLow);
+    rows[7] = _mm512_shuffle_f64x2(s[3], s[7], kHigh);
+}
+
+inline __mmask8 LaneMask(std::uint32_t lanes) {
+    return static_cast<__mmask8>(lanes >= 8 ? 0xFFu : (1u << lanes) - 1u);
+}
+
+// The recurrence for `kUsed` vectors of 8 partials. Each lane does what RenderVoice does for
+// its partial at each index i, with the same IEEE operations: the cycle start c moves on by
+// the period y left by the index before when (i - c) >= y, but only while y is positive
+// (ys holds y where it is positive and NaN elsewhere, and a comparison with NaN is false);
+// then y = factor * basePeriod + basePeriod, a multiplication and an addition. At index 0
+// nothing moves: c is 0 and y the base period there, which is positive, so (0 - 0) >= y is
+// false. The offsets i - c of 8 samples are transposed in registers into each partial's row.
+template <int kUsed>
+void StepPartials(FmSteps& s) {
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d notANumber = _mm512_set1_pd(NAN);
+    const __m512d one = _mm512_set1_pd(1.0);
+    __m512d c[kUsed], y[kUsed], ys[kUsed], x[kUsed];
+    __mmask8 used[kUsed];
+    for (int v = 0; v < kUsed; ++v) {
+        const std::uint32_t first = 8u * static_cast<std::uint32_t>(v);
+        used[v] = LaneMask(s.partials > first ? s.partials - first : 0);
+        c[v] = _mm512_maskz_loadu_pd(used[v], s.cycleStarts + first);
+        y[v] = _mm512_mask_loadu_pd(one, used[v], s.periods + first);
+        x[v] = _mm512_mask_loadu_pd(one, used[v], s.basePeriods + first);
+        ys[v] = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(y[v], zero, _CMP_GT_OQ), notANumber, y[v]);
+    }
+    alignas(64) double stage[kUsed][8][8];
+    for (std::uint32_t k0 = 0; k0 < s.count; k0 += 8) {
+        const std::uint32_t samples = s.count - k0 < 8 ? s.count - k0 : 8;
+        for (std::uint32_t u = 0; u < samples; ++u) {
+            const __m512d i = _mm512_set1_pd(s.base + static_cast<double>(k0 + u));
+            const __m512d factor = _mm512_set1_pd(s.factors[k0 + u]);
+#pragma GCC unroll 4
+            for (int v = 0; v < kUsed; ++v) {
+                const __mmask8 advance =
+                    _mm512_cmp_pd_mask(_mm512_sub_pd(i, c[v]), ys[v], _CMP_GE_OQ);
+                c[v] = _mm512_mask_add_pd(c[v], advance, c[v], ys[v]);
+                if (s.offsets != nullptr) _mm512_store_pd(stage[v][u], _mm512_sub_pd(i, c[v]));
+                y[v] = _mm512_add_pd(_mm512_mul_pd(factor, x[v]), x[v]);
+                ys[v] = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(y[v], zero, _CMP_GT_OQ), notANumber,
+                                             y[v]);
+            }
+        }
+        if (s.offsets == nullptr) continue;
+        for (int v = 0; v < kUsed; ++v) {
+            __m512d rows[8];
+            for (std::uint32_t u = 0; u < 8; ++u)
+                rows[u] = u < samples ? _mm512_load_pd(stage[v][u]) : zero;
+            Transpose(rows);
+            const std::uint32_t first = 8u * static_cast<std::uint32_t>(v);
+            for (std::uint32_t p = 0; p < 8 && first + p < s.partials; ++p)
+                _mm512_storeu_pd(s.offsets + (first + p) * s.stride + k0, rows[p]);
+        }
+    }
+    for (int v = 0; v < kUsed; ++v) {
+        const std::uint32_t first = 8u * static_cast<std::uint32_t>(v);
+        _mm512_mask_storeu_pd(s.cycleStarts + first, used[v], c[v]);
+        _mm512_mask_storeu_pd(s.periods + first, used[v], y[v]);
+    }
+}
+
+}  // namespace
+
+void FmStepsAvx512(FmSteps& steps) {
+    static_assert(kVectors == 4);
+    switch ((steps.partials + 7) / 8) {
+        case 0:
+            return;
+        case 1:
+            StepPartials<1>(steps);
+            return;
+        case 2:
+            StepPartials<2>(steps);
+            return;
+        case 3:
+            StepPartials<3>(steps);
+            return;
+        default:
+            StepPartials<4>(steps);
+            return;
+    }
+}
+
+// One pass per vector of 8 samples of an FM sine partial.
+//
+// The period y = factor * basePeriod + basePeriod, the reference's two operations. A sample
+// whose y is not positive contributes nothing, as in the reference.
+//
+// The division x = offset / y without a divide, proven lane by lane as in SineRunAvx512:
+// with r an approximation of 1 / y, q0 = offset * r and q1 = q0 + (offset - q0 * y) * r
+// (fused), and q1 is taken only when the rounded remainder offset - q1 * y is at most
+// y * ulp(q1) / 2 in magnitude (with the smaller ulp below q1 when q1 is a power of two).
+// That test accepts exactly the correctly rounded quotient, whatever r is: no quotient of
+// two doubles lies halfway between two doubles, the remainder of a neighbour of the rounded
+// quotient is exact and larger than the bound, and that of anything farther is larger
+// still. r only decides how often the test passes: r = (1 / basePeriod) * (1 / (1 + factor))
+// is within a few ulps of 1 / y, so q1 is the rounded quotient but for a vanishing share of
+// samples, which the caller redoes. The bound's parts are exact: y * 2^-53 and the power of
+// two ulp(q1) do not underflow, since basePeriod >= 2^-30, a positive y is at least
+// basePeriod / 32767, offsets are 0 or at least an ulp of a cycle start of at least that y.
+// An offset of 0 gives q1 = 0, a remainder of 0 and a bound of 0: accepted, and exact.
+//
+// The amplitude a = amplitude + amFactor * amplitude and the sum
+// t = (m + 0.5) + (sin(arg) * a) * volumeAdjust as in the reference; the sine is the
+// polynomial one, so t is stored, clamped to [-32768.5, 32767.5] and truncated (the
+// reference's clamp and truncation for every t), only where it lies farther than the
+// partial's margin from every whole number and |arg| <= kMaxPolyArgument (SineMix.h).
+// Everything else with a positive period goes back to the caller.
+std::size_t FmSineRunAvx512(const FmSineRun& run) {
+    const __m512d basePeriod = _mm512_set1_pd(run.basePeriod);
+    const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
+    const __m512d halfUlp = _mm512_set1_pd(0x1p-53);
+    const __m512d belowOne = _mm512_set1_pd(1.0 - 0x1p-53);
+    const __m512i exponentBits = _mm512_set1_epi64(0x7FF0000000000000LL);
+    const __m512d pi = _mm512_set1_pd(sinemix::kPi);
+    const __m512d phase = _mm512_set1_pd(run.phase);
+    const __m512d amplitude = _mm512_set1_pd(run.amplitude);
+    const __m512d volume = _mm512_set1_pd(run.volumeAdjust);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
+    const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
+    const __m512d margin = _mm512_set1_pd(run.margin);
+    const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
+
+    constexpr int kGroup = 4;  // vectors at a time, so that their chains overlap
+    std::size_t retries = 0;
+    for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
+        __mmask8 inBlock[kGroup], positive[kGroup], safe[kGroup];
+        __m512d x[kGroup];
+#pragma GCC unroll 4
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            const std::size_t lanes = k >= run.count ? 0 : run.count - k;
+            inBlock[u] = LaneMask(static_cast<std::uint32_t>(lanes < 8 ? lanes : 8));
+            const __m512d offset = _mm512_maskz_loadu_pd(inBlock[u], run.offsets + k);
+            const __m512d factor = _mm512_maskz_loadu_pd(inBlock[u], run.factors + k);
+            const __m512d y = _mm512_add_pd(_mm512_mul_pd(factor, basePeriod), basePeriod);
+            positive[u] = _mm512_mask_cmp_pd_mask(inBlock[u], y, zero, _CMP_GT_OQ);
+            const __m512d r = _mm512_mul_pd(
+                reciprocal, _mm512_maskz_loadu_pd(inBlock[u], run.inverseFactors + k));
+            const __m512d q0 = _mm512_mul_pd(offset, r);
+            x[u] = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y, offset), r, q0);
+            const __m512d remainder = _mm512_fnmadd_pd(x[u], y, offset);
+            const __m512d ulpBase = _mm512_castsi512_pd(
+                _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
+            safe[u] = _mm512_mask_cmp_pd_mask(positive[u], _mm512_abs_pd(remainder),
+                                              _mm512_mul_pd(ulpBase, _mm512_mul_pd(y, halfUlp)),
+                                              _CMP_LE_OQ);
+        }
+        __m512d arg[kGroup], sine[kGroup];
+#pragma GCC unroll 4
+        for (int u = 0; u < kGroup; ++u)
+            arg[u] = _mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(x[u], x[u]), pi), phase);
+        PolySines<kGroup>(arg, sine);
+#pragma GCC unroll 4
+        for (int u = 0; u < kGroup; ++u) {
+            const std::size_t k = group + 8 * static_cast<std::size_t>(u);
+            __m512d a = amplitude;
+            if (run.amFactors != nullptr) {
+                const __m512d am = _mm512_maskz_loadu_pd(inBlock[u], run.amFactors + k);
+                a = _mm512_add_pd(amplitude, _mm512_mul_pd(am, amplitude));
+            }
+            const __m512d m = _mm512_maskz_loadu_pd(inBlock[u], run.mix + k);
+            const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half),
+                                            _mm512_mul_pd(_mm512_mul_pd(sine[u], a), volume));
+            const __m512d rounded =
+                _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
+            const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
+            safe[u] &= _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ) &
+                       _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
+            _mm512_mask_storeu_pd(run.mix + k, safe[u], rounded);
+        }
+        for (int u = 0; u < kGroup; ++u) {
+            unsigned redo = static_cast<unsigned>(positive[u] & static_cast<__mmask8>(~safe[u]));
+            while (redo != 0) [[unlikely]] {
+                    const unsigned lane = static_cast<unsigned>(__builtin_ctz(redo));
+                    run.retry[retries++] =
+                        static_cast<std::uint32_t>(group + 8 * static_cast<std::size_t>(u) + lane);
+                    redo &= redo - 1;
+                }
+        }
+    }
+    return retries;
+}
+
+}  // namespace brimsol
