@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "SineMix.h"
 #include "render/RenderVoice.h"
 #include "render/VoiceRenderer.h"
 #include "sources/SampleSources.h"
@@ -474,6 +475,281 @@ TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBou
         TestVoice voice = TestVoice::Partial(96000.0 / period, amplitude, phase);
         voice.volumeAdjust = volume;
         SCOPED_TRACE("period " + std::to_string(period) + ", sample " + std::to_string(at));
+        ExpectSameAsReference({voice}, std::vector<std::int16_t>(64, existing),
+                              [&](MixBuffer& mix, const VoiceParams& params) {
+                                  VoiceRenderer renderer(mix, params, GetParam());
+                                  renderer.RenderTo(mix.sampleCount);
+                              });
+    }
+    EXPECT_GT(boundaryCases, 1000);
+}
+
+// FM sine partials, which the AVX-512 kernel steps together and renders in one pass: periods
+// that FM makes 0, negative, doubled or tiny; one-sample, short and long sources (a new
+// period at every sample); base periods at the edges of the single pass; amplitudes at the
+// edge of its margin; AM at its extremes; partial counts on both sides of the kernel's
+// vector and call sizes; phases that are not numbers. Each over chunks taken in turn by two
+// renderers that seek past each other (inside FM runs), and in blocks of random length.
+TEST_P(VoiceRendererMatchesRenderVoice, ForFmPartialsAtTheExtremesOfPeriodsAndSources) {
+    Random random(5150);
+    struct Case {
+        const char* name;
+        std::vector<double> periods;
+        std::vector<std::int16_t> fm;
+        std::vector<std::int16_t> am;  // empty: no AM
+        double amplitude;
+        double phase;
+        double volume;
+        std::uint32_t length;
+    };
+    const std::vector<std::int16_t> gentle = random.Samples(50, 3000);
+    const std::vector<Case> cases = {
+        {"FM that makes the period 0 and negative",
+         {40.0, 9.5, 1000.0, 0.7, 3.0, 2.0},
+         {0, -32767, -32768, -32767, 12, -32766, 32767, -32768, 5},
+         {},
+         6000.0,
+         0.4,
+         0.8,
+         90000},
+        {"FM at full scale both ways",
+         {17.3, 256.0, 2.0, 0.3, 8.0},
+         {32767, -32768, 32767, -32767, 32767, 32766},
+         {},
+         7000.0,
+         -1.0,
+         1.0,
+         60000},
+        {"a one-sample FM source", {55.5, 7.0, 0.9, 300.0}, {-20000}, {}, 9000.0, 2.0, -0.7, 50000},
+        {"a one-sample FM source of 0", {64.0, 12.0, 0.5}, {0}, {}, 9000.0, 0.0, 1.0, 30000},
+        {"a long FM source: a new period at every sample",
+         {48.0, 11.0, 2.5, 0.75, 700.0},
+         random.Samples(150000, 32767),
+         {},
+         5000.0,
+         0.9,
+         1.3,
+         100000},
+        {"short FM runs of one or two samples",
+         {33.0, 5.0, 96.0},
+         random.Samples(45000, 9000),
+         {},
+         5000.0,
+         0.2,
+         1.0,
+         70000},
+        {"base periods at the edges of the single pass",
+         {0x1p-30, std::nextafter(0x1p-30, 0.0), 0x1p60, 0x1p61, 1e-4, 1e15},
+         gentle,
+         {},
+         8000.0,
+         0.5,
+         1.0,
+         40000},
+        {"FM that makes tiny base periods tinier: arguments far past the polynomial's range",
+         {0x1p-30, 1e-6, 0.01, 3.0},
+         {-32766, -32000, 0, -32766, 20000},
+         {},
+         8000.0,
+         0.5,
+         1.0,
+         40000},
+        {"amplitudes at the edge of the margin",
+         {10.0, 0.6, 123.0},
+         gentle,
+         {},
+         1.2e11,
+         1.0,
+         1.0,
+         30000},
+        {"amplitudes beyond the margin", {10.0, 0.6, 123.0}, gentle, {}, 2.4e11, 1.0, 1.0, 30000},
+        {"AM at its extremes with FM",
+         {21.0, 4.0, 160.0, 0.8},
+         {100, -100, 32767, -32767, 7},
+         {-32768, 32767, -32767, 0, 16000, -32768},
+         12000.0,
+         0.3,
+         -1.1,
+         60000},
+        {"AM at -32768 throughout", {21.0, 160.0}, {300, -300}, {-32768}, 30000.0, 1.2, 1.0, 20000},
+        {"a phase that is not a number", {37.5, 0.7}, gentle, {}, 8000.0, NAN, 1.0, 5000},
+        {"an infinite phase", {37.5, 0.7}, gentle, {}, 8000.0, HUGE_VAL, 1.0, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestVoice voice;
+        for (double period : c.periods) {
+            voice.frequencies.push_back(96000.0 / period);
+            voice.amplitudes.push_back(c.amplitude);
+            voice.phases.push_back(c.phase);
+        }
+        voice.frequencyModulation = MakeSource(c.fm);
+        if (!c.am.empty()) voice.amplitudeModulation = MakeSource(c.am);
+        voice.volumeAdjust = c.volume;
+        const std::vector<std::int16_t> before = random.Samples(static_cast<int>(c.length), 20000);
+        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            VoiceRenderer even(mix, params, GetParam());
+            VoiceRenderer odd(mix, params, GetParam());
+            constexpr std::uint32_t kChunk = 4099;
+            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
+                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                renderer.Seek(begin);
+                renderer.RenderTo(begin + kChunk);
+            }
+        });
+        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            VoiceRenderer renderer(mix, params, GetParam());
+            while (renderer.Position() < mix.sampleCount) {
+                renderer.RenderTo(renderer.Position() +
+                                  static_cast<std::uint32_t>(random.Int(1, 700)));
+            }
+        });
+    }
+}
+
+// The FM single pass takes a quotient only where its remainder proves it the rounded one:
+// fed approximate reciprocals that are far off, it must still give the reference's sums,
+// handing back what it cannot prove.
+TEST_P(VoiceRendererMatchesRenderVoice, FmSinglePassProvesEveryQuotientWhateverItsReciprocal) {
+    const SineKernel& kernel = GetParam();
+    if (kernel.fmSineRun == nullptr) GTEST_SKIP() << "no FM single pass in this kernel";
+    Random random(1717);
+    constexpr std::uint32_t kCount = 256;
+    for (int round = 0; round < 400; ++round) {
+        const double basePeriod = std::exp(random.Uniform(std::log(0x1p-30), std::log(0x1p60)));
+        const double skew = random.Chance(0.2) ? 1.0 : random.Uniform(0.3, 3.0);
+        std::vector<double> offsets(kCount + 8), factors(kCount + 8), inverse(kCount + 8),
+            mix(kCount + 8), expected;
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            factors[k] = static_cast<double>(random.Sample()) / 32767.0;
+            const double y = factors[k] * basePeriod + basePeriod;
+            offsets[k] = random.Chance(0.05) ? 0.0 : random.Uniform(0.0, 2.0) * std::fabs(y);
+            inverse[k] = skew / (1.0 + factors[k]);
+            mix[k] = static_cast<double>(random.Sample());
+        }
+        expected = mix;
+        FmSineRun run;
+        run.count = kCount;
+        run.offsets = offsets.data();
+        run.factors = factors.data();
+        run.inverseFactors = inverse.data();
+        run.basePeriod = basePeriod;
+        run.reciprocal = 1.0 / basePeriod;
+        run.amplitude = random.Uniform(1.0, 20000.0);
+        run.phase = random.Uniform(-3.0, 3.0);
+        run.volumeAdjust = random.Uniform(-1.5, 1.5);
+        run.margin = sinemix::PartialMargin(run.amplitude, false, run.volumeAdjust);
+        run.mix = mix.data();
+        std::vector<std::uint32_t> retry(kCount + 8);
+        run.retry = retry.data();
+        const std::size_t retries = kernel.fmSineRun(run);
+        for (std::size_t r = 0; r < retries; ++r) {
+            const std::uint32_t k = retry[r];
+            const double y = factors[k] * basePeriod + basePeriod;
+            sinemix::MixInto(
+                mix[k], std::sin(sinemix::SineArgument(offsets[k], y, run.phase)) * run.amplitude,
+                run.volumeAdjust);
+        }
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            const double y = factors[k] * basePeriod + basePeriod;
+            if (!(y > 0.0)) continue;
+            sinemix::MixInto(
+                expected[k],
+                std::sin(sinemix::SineArgument(offsets[k], y, run.phase)) * run.amplitude,
+                run.volumeAdjust);
+        }
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            ASSERT_EQ(mix[k], expected[k]) << "round " << round << ", sample " << k
+                                           << ", base period " << basePeriod << ", skew " << skew;
+        }
+    }
+}
+
+// The partials of a voice are stepped in vectors of 8 and calls of 32: counts on both sides
+// of each, some partials skipped or left to other paths between them.
+TEST_P(VoiceRendererMatchesRenderVoice, ForFmVoicesOfEveryPartialCountUpToForty) {
+    Random random(606);
+    for (int partials : {1, 2, 7, 8, 9, 15, 16, 17, 25, 31, 32, 33, 40}) {
+        SCOPED_TRACE(std::to_string(partials) + " partials");
+        TestVoice voice;
+        for (int k = 0; k < partials; ++k) {
+            voice.frequencies.push_back(random.Chance(0.1) ? random.Uniform(50000.0, 200000.0)
+                                                           : random.Uniform(30.0, 9000.0));
+            double amplitude = random.Uniform(100.0, 3000.0);
+            if (random.Chance(0.1)) amplitude = 0.0;    // skipped
+            if (random.Chance(0.05)) amplitude = 3e11;  // beyond the margin
+            voice.amplitudes.push_back(amplitude);
+            voice.phases.push_back(random.Uniform(-4.0, 4.0));
+        }
+        voice.frequencyModulation = MakeSource(random.Samples(random.Int(1, 5000), 32767));
+        if (random.Chance(0.5))
+            voice.amplitudeModulation = MakeSource(random.Samples(random.Int(1, 5000)));
+        voice.volumeAdjust = random.Uniform(-1.5, 1.5);
+        const std::vector<std::int16_t> before = random.Samples(random.Int(1000, 30000), 20000);
+        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+            const int renderers = random.Int(1, 3);
+            std::vector<std::unique_ptr<VoiceRenderer>> slots(renderers);
+            const auto chunk = static_cast<std::uint32_t>(random.Int(1, 3000));
+            for (std::uint32_t begin = 0; begin < mix.sampleCount; begin += chunk) {
+                auto& slot = slots[random.Int(0, renderers - 1)];
+                if (!slot) slot = std::make_unique<VoiceRenderer>(mix, params, GetParam());
+                slot->Seek(begin);
+                slot->RenderTo(begin + chunk);
+            }
+        });
+    }
+}
+
+// Sums of FM partials that the C library's sine puts exactly at a whole number at one chosen
+// sample: a one-sample FM source fixes the period, and the amplitude is the smallest for
+// which the reference reaches the whole number there.
+TEST_P(VoiceRendererMatchesRenderVoice, WhereFmSumsLieExactlyOnRoundingBoundaries) {
+    Random random(4242);
+    int boundaryCases = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const double basePeriod =
+            random.Chance(0.5) ? random.Uniform(8.0, 500.0) : random.Uniform(0.3, 8.0);
+        const auto fm = static_cast<std::int16_t>(random.Int(-30000, 32767));
+        const double phase = random.Uniform(-3.0, 3.0);
+        const auto at = static_cast<std::uint32_t>(random.Int(0, 63));
+        // The reference's cycle start, period and argument at sample `at`.
+        const double factor = static_cast<double>(fm) / 32767.0;
+        double c = 0.0;
+        double y = basePeriod;
+        for (std::uint32_t index = 0; index <= at; ++index) {
+            const double i = static_cast<double>(index);
+            if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
+            y = factor * basePeriod + basePeriod;
+        }
+        const double x = (static_cast<double>(at) - c) / y;
+        const double sine = std::sin((x + x) * 3.141592653589793 + phase);
+        if (!(std::fabs(sine) > 0.05)) continue;
+        const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
+        const double volume = random.Chance(0.5) ? 1.0 : -0.75;
+        const double target = existing + (sine * volume > 0 ? 1000.0 : -1000.0);
+        auto rounded = [&](double amplitude) {
+            const double t = (existing + 0.5) + (sine * amplitude) * volume;
+            return std::trunc(std::max(-32768.0, std::min(32767.0, t)));
+        };
+        auto reached = [&](double amplitude) {
+            return target > existing ? rounded(amplitude) >= target : rounded(amplitude) <= target;
+        };
+        double lo = 998.0 / std::fabs(sine * volume);
+        double hi = 1002.0 / std::fabs(sine * volume);
+        if (reached(lo) || !reached(hi)) continue;
+        for (int step = 0; step < 200; ++step) {
+            const double mid = lo + (hi - lo) / 2.0;
+            if (mid == lo || mid == hi) break;
+            (reached(mid) ? hi : lo) = mid;
+        }
+        const double amplitude = hi;
+        if (rounded(amplitude) != target) continue;
+        ++boundaryCases;
+        TestVoice voice = TestVoice::Partial(96000.0 / basePeriod, amplitude, phase);
+        voice.frequencyModulation = MakeSource({fm});
+        voice.volumeAdjust = volume;
+        SCOPED_TRACE("base period " + std::to_string(basePeriod) + ", FM " + std::to_string(fm) +
+                     ", sample " + std::to_string(at));
         ExpectSameAsReference({voice}, std::vector<std::int16_t>(64, existing),
                               [&](MixBuffer& mix, const VoiceParams& params) {
                                   VoiceRenderer renderer(mix, params, GetParam());
