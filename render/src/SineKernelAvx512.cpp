@@ -8,6 +8,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
+#include <type_traits>
+
 #include "CycleStart.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
@@ -23,7 +25,7 @@ constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 // The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
 // bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
 // 1.5 * 2^52 (whose last mantissa bit is then the parity of k); r = arg - k * pi with pi in
-// three parts, each step one fused multiply-add; sin(arg) = (-1)^k * sin(r), and sin(r) on
+// two parts, each step one fused multiply-add; sin(arg) = (-1)^k * sin(r), and sin(r) on
 // [-pi/2, pi/2] is r * P(r^2) with P of degree 7 (near-minimax, fitted at 40 digits).
 inline __m512d PolySine(__m512d arg) {
     const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
@@ -32,7 +34,6 @@ inline __m512d PolySine(__m512d arg) {
     const __m512d k = _mm512_sub_pd(shifted, shifter);
     __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiA), arg);
     r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiB), r);
-    r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiC), r);
     const __m512d z = _mm512_mul_pd(r, r);
     __m512d p = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
     for (int c = 6; c >= 0; --c)
@@ -54,12 +55,8 @@ template <int kGroup>
         r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiA),
                                 arg[u]);
 #pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u)
-        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiB),
-                                r[u]);
-#pragma GCC unroll 8
     for (int u = 0; u < kGroup; ++u) {
-        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiC),
+        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiB),
                                 r[u]);
         z[u] = _mm512_mul_pd(r[u], r[u]);
         p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
@@ -392,22 +389,33 @@ private:
 };
 
 // The offsets of the kGroup vectors of 8 samples from `group`, and which of their lanes lie
-// in the block of `count` samples from index `base`.
-template <int kGroup, typename Cycle>
-inline void WalkGroupOffsets(Cycle& cycle, double base, std::size_t group, std::size_t count,
-                             __mmask8* inBlock, __m512d* offset) {
+// in the block of `count` samples from index `base` (all of them when kFull).
+template <int kGroup, bool kFull, typename Cycle>
+[[gnu::always_inline]] inline void WalkGroupOffsets(Cycle& cycle, double base, std::size_t group,
+                                                    std::size_t count, __mmask8* inBlock,
+                                                    __m512d* offset) {
     const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
 #pragma GCC unroll 8
     for (int u = 0; u < kGroup; ++u) {
         const std::size_t k = group + 8 * static_cast<std::size_t>(u);
-        const std::size_t lanes = k >= count ? 0 : (count - k < 8 ? count - k : 8);
-        inBlock[u] = static_cast<__mmask8>((1u << lanes) - 1u);
+        const std::size_t lanes = kFull ? 8 : (k >= count ? 0 : (count - k < 8 ? count - k : 8));
+        inBlock[u] =
+            kFull ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << lanes) - 1u);
         offset[u] = _mm512_setzero_pd();
-        if (lanes == 0) continue;
+        if (!kFull && lanes == 0) continue;
         const double first = base + static_cast<double>(k);
         const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
         offset[u] = cycle.Offsets(first, i, inBlock[u], lanes);
     }
+}
+
+// Runs body(group, std::bool_constant<full>) over the groups of kGroup vectors of a block
+// of `count` samples, the whole groups first.
+template <int kGroup, typename Body>
+[[gnu::always_inline]] inline void ForEachGroup(std::size_t count, Body&& body) {
+    std::size_t group = 0;
+    for (; group + 8 * kGroup <= count; group += 8 * kGroup) body(group, std::true_type{});
+    if (group < count) body(group, std::false_type{});
 }
 
 // Lists the lanes of vector u of a group that the kernel left to the caller, with their
@@ -446,12 +454,24 @@ inline std::size_t ListRetries(std::size_t group, const __mmask8* inBlock, const
 // q1 more than one ulp away, whose remainder is about twice the bound. A lane that fails
 // is redone by the caller with a true division.
 //
+// Without that proof (run.proveQuotient false: a phase of magnitude up to
+// sinemix::kMaxUnprovenPhase and a period of more than one sample, so that offsets lie in
+// [0, period + 1) and quotients below 2), q1 is taken as it is where |q1| < 2, and the other
+// lanes are handed back. It is within one ulp of the reference's quotient: q0 is within
+// 2^-52 of the exact quotient, relatively, and the correction, rounded twice by 2^-53 and
+// applied to that error, leaves at most 2^-103 of it before the last rounding, so both q1
+// and the rounded quotient lie within half an ulp and a little of the exact one. Then the two
+// values of (x + x) * pi differ by at most 2 * pi * 2^-51 plus one ulp below 16 (1.8e-15): 4.6e-15;
+// the arguments, below 4 * pi + 16 in magnitude, by that plus one ulp below 32 (3.6e-15): 8.2e-15,
+// and so do their sines. With the vector sine's and libc's own errors the two sines differ by less
+// than 1.1e-14, which the margin argument of SineMix.h covers 80 times over.
+//
 // The sum: t = (m + 0.5) + (sin(arg) * a) * volumeAdjust as in SineBlockAvx512, clamped to
 // [-32768.5, 32767.5] and truncated: that is the reference's clamp and truncation for every
 // t. It is stored when the clamped t lies farther than `margin` from every whole number and
 // the argument is at most kMaxPolyArgument, else the caller redoes it. The clamp bounds
 // are halves, so a sum beyond a bound by more than the margin is stored too.
-template <typename Cycle>
+template <bool kProveQuotient, typename Cycle>
 std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d y = _mm512_set1_pd(run.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
@@ -467,15 +487,17 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
+    const __m512d two = _mm512_set1_pd(2.0);
 
     // kGroup vectors at a time, each step applied to all of them before the next, so that
     // the long chain of one vector's operations overlaps the others'.
     constexpr int kGroup = 8;
     std::size_t retries = 0;
-    for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
+    ForEachGroup<kGroup>(run.count, [&](std::size_t group, auto full) {
         __mmask8 inBlock[kGroup];
         __m512d offset[kGroup];
-        WalkGroupOffsets<kGroup>(cycle, run.base, group, run.count, inBlock, offset);
+        WalkGroupOffsets<kGroup, decltype(full)::value>(cycle, run.base, group, run.count, inBlock,
+                                                        offset);
 
         // x = offset / period, proven lane by lane.
         __m512d x[kGroup];
@@ -487,11 +509,15 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
         }
 #pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
-            const __m512d remainder = _mm512_fnmadd_pd(x[u], y, offset[u]);
-            const __m512d ulpBase = _mm512_castsi512_pd(
-                _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
-            safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(remainder),
-                                              _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
+            if constexpr (kProveQuotient) {
+                const __m512d remainder = _mm512_fnmadd_pd(x[u], y, offset[u]);
+                const __m512d ulpBase = _mm512_castsi512_pd(_mm512_and_si512(
+                    _mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
+                safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(remainder),
+                                                  _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
+            } else {
+                safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(x[u]), two, _CMP_LT_OQ);
+            }
         }
         __m512d arg[kGroup];
 #pragma GCC unroll 8
@@ -518,7 +544,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
         }
         retries =
             ListRetries<kGroup>(group, inBlock, safe, offset, run.offsets, run.retry, retries);
-    }
+    });
     run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
 }
@@ -532,8 +558,10 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
 // the reference's position has the same whole part and lies on the same side of n. Other
 // samples are left to the caller. The sum t = (m + 0.5) + contribution is the reference's
 // own; a t that is not a number leaves the sample as it is.
-template <typename Cycle>
+template <bool kTableHasNaN, typename Cycle>
 std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
+    const double* const table = run.table;
+    double* const mix = run.mix;
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d n = _mm512_set1_pd(static_cast<double>(run.shapeCount));
     const __m512d slack = _mm512_set1_pd(run.slack);
@@ -545,10 +573,11 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
 
     constexpr int kGroup = 4;  // vectors at a time, as in SineRunWith
     std::size_t retries = 0;
-    for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
+    ForEachGroup<kGroup>(run.count, [&](std::size_t group, auto full) {
         __mmask8 inBlock[kGroup];
         __m512d offset[kGroup];
-        WalkGroupOffsets<kGroup>(cycle, run.base, group, run.count, inBlock, offset);
+        WalkGroupOffsets<kGroup, decltype(full)::value>(cycle, run.base, group, run.count, inBlock,
+                                                        offset);
         __mmask8 known[kGroup];
         alignas(32) std::int32_t index[kGroup][8];
 #pragma GCC unroll 4
@@ -563,24 +592,27 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
                 _mm256_setzero_si256());
             _mm256_store_si256(reinterpret_cast<__m256i*>(index[u]), j);
         }
-        // Eight loads rather than a gather, which is slow on processors that mitigate GDS.
-        const double* table = run.table;
+        // Eight loads rather than a gather, which is slow on processors that mitigate GDS; the
+        // indices are read back from memory rather than taken out of the vector lane by lane.
+        __asm__("" : "+m"(index));
 #pragma GCC unroll 4
         for (int u = 0; u < kGroup; ++u) {
             const std::size_t k = group + 8 * static_cast<std::size_t>(u);
             const std::int32_t* at = index[u];
             const __m512d w = _mm512_set_pd(table[at[7]], table[at[6]], table[at[5]], table[at[4]],
                                             table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
-            const __m512d t = _mm512_add_pd(
-                _mm512_add_pd(_mm512_maskz_loadu_pd(inBlock[u], run.mix + k), half), w);
-            const __mmask8 store = known[u] & _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
+            const __m512d t =
+                _mm512_add_pd(_mm512_add_pd(_mm512_maskz_loadu_pd(inBlock[u], mix + k), half), w);
+            // A table without NaN gives no sum that is not a number (m is a whole number).
+            const __mmask8 store =
+                kTableHasNaN ? known[u] & _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q) : known[u];
             const __m512d rounded =
                 _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
-            _mm512_mask_storeu_pd(run.mix + k, store, rounded);
+            _mm512_mask_storeu_pd(mix + k, store, rounded);
         }
         retries =
             ListRetries<kGroup>(group, inBlock, known, offset, run.offsets, run.retry, retries);
-    }
+    });
     run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
 }
@@ -590,19 +622,19 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
 std::size_t SineRunAvx512(SineRun& run) {
     if (run.step > 0.0) {
         BinadeCycle cycle(run.cycleStart, run.step, run.period);
-        return SineRunWith(run, cycle);
+        return run.proveQuotient ? SineRunWith<true>(run, cycle) : SineRunWith<false>(run, cycle);
     }
     CycleWalk walk(run.cycleStart, run.period, run.everySample);
-    return SineRunWith(run, walk);
+    return run.proveQuotient ? SineRunWith<true>(run, walk) : SineRunWith<false>(run, walk);
 }
 
 std::size_t ShapeRunAvx512(ShapeRun& run) {
     if (run.step > 0.0) {
         BinadeCycle cycle(run.cycleStart, run.step, run.period);
-        return ShapeRunWith(run, cycle);
+        return run.tableHasNaN ? ShapeRunWith<true>(run, cycle) : ShapeRunWith<false>(run, cycle);
     }
     CycleWalk walk(run.cycleStart, run.period, run.everySample);
-    return ShapeRunWith(run, walk);
+    return run.tableHasNaN ? ShapeRunWith<true>(run, walk) : ShapeRunWith<false>(run, walk);
 }
 
 }  // namespace brimsol

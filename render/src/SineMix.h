@@ -26,10 +26,10 @@ inline constexpr double kLowest = -32768.0;
 //  - the inline polynomial sine of the AVX-512 kernel (PolySine in SineKernelAvx512.cpp):
 //    2.5e-15 absolute, for |arg| <= kMaxPolyArgument (2^30). Its parts: the reduction
 //    r = arg - k * pi (k the whole number nearest to the rounded arg * (1 / pi), |k| < 2^29)
-//    with pi in three parts kPiA + kPiB + kPiC: the first fused multiply-add is exact
-//    (k * kPiA and arg are both multiples of 2^-52 or coarser, and |r| < 2), the next two
-//    round by at most 2^-53 * 2 each, and the rest of pi is below 1e-48 * |k|: 4.5e-16 in r
-//    and so in sin(r). k may be one off the nearest whole number to arg / pi by the
+//    with pi in two parts kPiA + kPiB: the first fused multiply-add is exact (k * kPiA and
+//    arg are both multiples of 2^-52 or coarser, and |r| < 2), the next rounds by at most
+//    2^-53 * 2, and the rest of pi (kPiC and beyond) is below 3e-33 * |k|, under 2e-24:
+//    2.3e-16 in r and so in sin(r). k may be one off the nearest whole number to arg / pi by the
 //    rounding of arg * (1 / pi), by at most 2^-52 * 2^29 = 1.2e-7, so |r| <= pi/2 + 4e-7.
 //    The polynomial r * P(r^2) on |r| <= pi/2 + 1e-6: 2.2e-16 with the double coefficients
 //    (maximum over a dense grid at 40 digits). Its evaluation, seven fused multiply-adds in
@@ -65,7 +65,10 @@ inline constexpr double kPolySineErrorBound = 2.5e-15;
 inline constexpr double kInvPi = 0.3183098861837907;
 inline constexpr double kPiA = 3.141592653589793;
 inline constexpr double kPiB = 1.2246467991473532e-16;
-inline constexpr double kPiC = -2.9947698097183397e-33;
+inline constexpr double kPiC = -2.9947698097183397e-33;  // pi - kPiA - kPiB, to 1e-48
+/// The largest phase magnitude for which the single pass may skip the proof of its quotient
+/// (SineRun::proveQuotient, SineRunWith in SineKernelAvx512.cpp).
+inline constexpr double kMaxUnprovenPhase = 16.0;
 /// sin(r) = r * P(r^2), P(z) = sum of kSineCoefficients[j] * z^j: a Chebyshev fit of
 /// sin(sqrt(z)) / sqrt(z) on [0, (pi/2)^2] of degree 7, made with mpmath at 40 digits.
 inline constexpr double kSineCoefficients[8] = {

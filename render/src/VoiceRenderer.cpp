@@ -120,9 +120,11 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             state.reciprocal = 1.0 / basePeriod;
             state.shapeTable.resize(static_cast<std::size_t>(m_shape->sampleCount));
             for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
-                state.shapeTable[static_cast<std::size_t>(j)] =
+                const double value =
                     ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
                     voice.volumeAdjust;
+                state.shapeTable[static_cast<std::size_t>(j)] = value;
+                if (std::isnan(value)) state.shapeTableHasNaN = true;
             }
             state.singlePass = true;
         }
@@ -462,6 +464,7 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
     run.step = BinadeStep(state, begin, count);
+    run.proveQuotient = run.everySample || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
     const std::size_t retries = m_kernel.runUnmodulated(run);
     state.cycleStart = run.cycleStart;
     for (std::size_t r = 0; r < retries; ++r) {
@@ -489,6 +492,7 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
     run.step = BinadeStep(state, begin, count);
+    run.tableHasNaN = state.shapeTableHasNaN;
     const std::size_t retries = m_kernel.shapedUnmodulated(run);
     state.cycleStart = run.cycleStart;
     const double n = static_cast<double>(run.shapeCount);

@@ -432,14 +432,16 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForShapedSinglePassPartialsAtTheEdgesOfT
 
 // Sums of periodic partials that the C library's sine puts exactly at a whole number at one
 // chosen sample: the amplitude is the smallest for which the reference reaches it there.
-TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBoundaries) {
-    Random random(77);
+// Returns how many of `rounds` random cases reached a boundary; each is checked on `kernel`.
+template <typename PickPeriod>
+int ExpectSameOnPeriodicRoundingBoundaries(const SineKernel& kernel, Random& random, int rounds,
+                                           PickPeriod pickPeriod, double largestPhase,
+                                           std::uint32_t length) {
     int boundaryCases = 0;
-    for (int round = 0; round < 2000; ++round) {
-        const double period =
-            random.Chance(0.5) ? random.Uniform(8.0, 500.0) : random.Uniform(0.3, 0.99);
-        const double phase = random.Uniform(-3.0, 3.0);
-        const auto at = static_cast<std::uint32_t>(random.Int(0, 63));
+    for (int round = 0; round < rounds; ++round) {
+        const double period = pickPeriod();
+        const double phase = random.Uniform(-largestPhase, largestPhase);
+        const auto at = static_cast<std::uint32_t>(random.Int(0, static_cast<int>(length) - 1));
         // The reference's cycle start and argument at sample `at`.
         double c = 0.0;
         for (std::uint32_t index = 1; index <= at; ++index) {
@@ -475,12 +477,22 @@ TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBou
         TestVoice voice = TestVoice::Partial(96000.0 / period, amplitude, phase);
         voice.volumeAdjust = volume;
         SCOPED_TRACE("period " + std::to_string(period) + ", sample " + std::to_string(at));
-        ExpectSameAsReference({voice}, std::vector<std::int16_t>(64, existing),
+        ExpectSameAsReference({voice}, std::vector<std::int16_t>(length, existing),
                               [&](MixBuffer& mix, const VoiceParams& params) {
-                                  VoiceRenderer renderer(mix, params, GetParam());
+                                  VoiceRenderer renderer(mix, params, kernel);
                                   renderer.RenderTo(mix.sampleCount);
                               });
+        if (::testing::Test::HasFatalFailure()) return boundaryCases;
     }
+    return boundaryCases;
+}
+
+TEST_P(VoiceRendererMatchesRenderVoice, WherePeriodicSumsLieExactlyOnRoundingBoundaries) {
+    Random random(77);
+    const int boundaryCases = ExpectSameOnPeriodicRoundingBoundaries(
+        GetParam(), random, 2000,
+        [&] { return random.Chance(0.5) ? random.Uniform(8.0, 500.0) : random.Uniform(0.3, 0.99); },
+        3.0, 64);
     EXPECT_GT(boundaryCases, 1000);
 }
 
@@ -757,6 +769,20 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereFmSumsLieExactlyOnRoundingBoundarie
                               });
     }
     EXPECT_GT(boundaryCases, 1000);
+}
+
+// The same for periods from just above one sample to eight, whose cycle start moves on
+// several times in a vector, and phases up to the largest for which the single pass takes
+// its quotient without proof, and past it; over blocks that begin later in the buffer.
+TEST_P(VoiceRendererMatchesRenderVoice,
+       WherePeriodicSumsOfShortPeriodsAndLargerPhasesLieExactlyOnRoundingBoundaries) {
+    Random random(78);
+    const int boundaryCases = ExpectSameOnPeriodicRoundingBoundaries(
+        GetParam(), random, 1500, [&] { return random.Uniform(1.0 + 0x1p-20, 8.0); }, 16.0, 700);
+    EXPECT_GT(boundaryCases, 700);
+    const int pastTheLimit = ExpectSameOnPeriodicRoundingBoundaries(
+        GetParam(), random, 300, [&] { return random.Uniform(1.5, 40.0); }, 40.0, 700);
+    EXPECT_GT(pastTheLimit, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, VoiceRendererMatchesRenderVoice,

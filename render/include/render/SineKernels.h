@@ -88,6 +88,9 @@ struct SineRun {
     // each advance adds `step` (VoiceRenderer::BinadeStep), and each vector finds its own
     // cycle start (CycleStartInBinade).
     double step = 0.0;
+    // False: the quotient offset / period may be one ulp off the rounded one (a period of
+    // more than one sample and a phase of magnitude up to sinemix::kMaxUnprovenPhase).
+    bool proveQuotient = true;
 };
 
 /// Renders `run`, lists in `retry` the samples whose sums it could not prove, and returns
@@ -111,6 +114,7 @@ struct ShapeRun {
     double* offsets = nullptr;       // out: i - cycleStart, for the samples listed in `retry`
     std::uint32_t* retry = nullptr;  // out: samples whose shape index the caller finds
     double step = 0.0;               // as in SineRun
+    bool tableHasNaN = true;         // false: no value of `table` is not a number
 };
 
 /// Renders `run`, lists the samples it could not place in the shape, and returns how many.

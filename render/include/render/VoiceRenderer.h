@@ -50,6 +50,7 @@ private:
         // For the kernel's shaped single pass (shapedUnmodulated): each shape sample's
         // contribution times volumeAdjust; empty when the partial does not take it.
         std::vector<double> shapeTable;
+        bool shapeTableHasNaN = false;
         // For the kernel's FM single pass (fmSineRun), when `fmSinglePass` holds: the
         // partial's row in m_fmOffsets; `reciprocal` and `margin` as above.
         bool fmSinglePass = false;
