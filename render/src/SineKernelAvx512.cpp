@@ -346,10 +346,10 @@ private:
 // index whose advance left c0) and q = (i - c0) / d. The cycle starts are c0 + k * d exactly,
 // and (CycleStart.cpp) q - 1 - tau < m <= q + tau, with tau below 2^-20 for every index
 // below 2^32. The estimate qe = (i - c0) * (1 / d) + 2^-10 (rounded twice, off from
-// q + 2^-10 by less than 2^-40 since q is below 300) gives e = floor(qe) with m <= e and
-// m > e - 1 - (2^-10 + 2^-19): so m is e or e - 1. c = c0 + e * d is exact (e * d is a
-// multiple of the binade's ulp and the sum stays in the binade), and so is c - d. The
-// recurrence's own comparison (i - (c - d)) >= period holds exactly when the e-th advance
+// q + 2^-10 by less than 2^-40 since q is below 1100 in a block of up to 1024 samples)
+// gives e = floor(qe) with m <= e and m > e - 1 - (2^-10 + 2^-19): so m is e or e - 1. c = c0 + e *
+// d is exact (e * d is a multiple of the binade's ulp and the sum stays in the binade), and so is c
+// - d. The recurrence's own comparison (i - (c - d)) >= period holds exactly when the e-th advance
 // has come by i, that is when m = e; then the offset is i - c, else i - (c - d). With e = 0,
 // c - d lies within an ulp of the cycle start before c0, whose advance came at an index
 // before i, so the comparison holds: e = 0 never takes the cycle start before c0.
@@ -394,7 +394,9 @@ template <int kGroup, bool kFull, typename Cycle>
 [[gnu::always_inline]] inline void WalkGroupOffsets(Cycle& cycle, double base, std::size_t group,
                                                     std::size_t count, __mmask8* inBlock,
                                                     __m512d* offset) {
-    const __m512d lanesUp = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    // Whole numbers below 2^53: every sum is exact.
+    const __m512d groupIndices = _mm512_add_pd(_mm512_set1_pd(base + static_cast<double>(group)),
+                                               _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
 #pragma GCC unroll 8
     for (int u = 0; u < kGroup; ++u) {
         const std::size_t k = group + 8 * static_cast<std::size_t>(u);
@@ -404,7 +406,7 @@ template <int kGroup, bool kFull, typename Cycle>
         offset[u] = _mm512_setzero_pd();
         if (!kFull && lanes == 0) continue;
         const double first = base + static_cast<double>(k);
-        const __m512d i = _mm512_add_pd(_mm512_set1_pd(first), lanesUp);
+        const __m512d i = _mm512_add_pd(groupIndices, _mm512_set1_pd(8.0 * u));
         offset[u] = cycle.Offsets(first, i, inBlock[u], lanes);
     }
 }

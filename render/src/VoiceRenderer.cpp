@@ -16,6 +16,11 @@ namespace {
 constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
+// Samples per block of a voice without FM on a kernel with single passes, which touch only
+// the staged samples (and the amplitudes under AM) of the whole block: longer blocks spread
+// each partial's set-up over more samples.
+constexpr std::uint32_t kLongBlock = 1024;
+constexpr std::size_t kPaddedLongBlock = kLongBlock + kSineLanes;
 
 // The smallest period for which the cycle start of a block is found lane by lane in the
 // binade form (CycleStartInBinade, the kernels' CycleBlockFill and single passes). Their
@@ -146,11 +151,15 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
     }
 
     if (!m_partials.empty() && mix.sampleCount > 0 && mix.samples != nullptr) {
+        m_blockLength = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr
+                            ? kLongBlock
+                            : kBlock;
+        const std::size_t padded = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
         for (auto* scratch : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
                               &m_amplitudes, &m_arguments, &m_sines}) {
-            scratch->assign(kPaddedBlock, 0.0);
+            scratch->assign(padded, 0.0);
         }
-        m_retry.assign(kPaddedBlock, 0);
+        m_retry.assign(padded, 0);
         if (!m_fmSinglePass.empty()) {
             m_fmCycleStarts.assign(kFmStepLanes, 0.0);
             m_fmPeriods.assign(kFmStepLanes, 0.0);
@@ -529,7 +538,7 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
     }
     while (m_position < end) {
         const std::uint32_t begin = m_position;
-        const std::uint32_t count = std::min(kBlock, end - begin);
+        const std::uint32_t count = std::min(m_blockLength, end - begin);
         PrepareBlock(begin, count);
         if (!m_fmSinglePass.empty()) StepFmPartials(begin, count, true);
         for (PartialState& state : m_states) {

@@ -195,77 +195,79 @@ TEST(CycleStartInBinade, IsFoundForEverySampleByTheSinglePasses) {
                                          2.0,           3.0,           96000.0 / 37000.0,
                                          7.9,           8.0,           96000.0 / 2200.0,
                                          1000.0,        1.25 + 0x1p-36};
-    constexpr std::uint32_t kBlock = 256;
     constexpr std::uint32_t kLength = 300000;
     for (const SineKernel& kernel : AvailableSineKernels()) {
-        if (kernel.runUnmodulated == nullptr || kernel.shapedUnmodulated == nullptr) continue;
-        for (const double period : periods) {
-            SCOPED_TRACE(std::string(kernel.name) + ", period " + std::to_string(period));
-            std::vector<double> cycleStarts(kLength);
-            double c = 0.0;
-            for (std::uint32_t index = 0; index < kLength; ++index) {
-                if (index > 0 && (static_cast<double>(index) - c) >= period) c = c + period;
-                cycleStarts[index] = c;
-            }
-            std::vector<double> mix(kBlock + 8), offsets(kBlock + 8);
-            std::vector<std::uint32_t> retry(kBlock + 8);
-            const std::vector<double> table(16, 1.0);
-            int binadeBlocks = 0;
-            for (std::uint32_t begin = 0; begin + kBlock <= kLength; begin += kBlock) {
-                const double c0 = begin == 0 ? 0.0 : cycleStarts[begin - 1];
-                const double last = static_cast<double>(begin + kBlock - 1);
-                cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, period);
-                if (!(period >= 1.0 + 0x1p-20 && begin > 0 && binade.step > 0.0 &&
-                      last + period + 1.0 < binade.top)) {
-                    binade.step = 0.0;
+        for (const std::uint32_t block : {256u, 1024u}) {
+            if (kernel.runUnmodulated == nullptr || kernel.shapedUnmodulated == nullptr) continue;
+            for (const double period : periods) {
+                SCOPED_TRACE(std::string(kernel.name) + ", blocks of " + std::to_string(block) +
+                             ", period " + std::to_string(period));
+                std::vector<double> cycleStarts(kLength);
+                double c = 0.0;
+                for (std::uint32_t index = 0; index < kLength; ++index) {
+                    if (index > 0 && (static_cast<double>(index) - c) >= period) c = c + period;
+                    cycleStarts[index] = c;
                 }
-                binadeBlocks += binade.step > 0.0 ? 1 : 0;
-                SineRun sine;
-                sine.base = begin;
-                sine.count = kBlock;
-                sine.cycleStart = c0;
-                sine.period = period;
-                sine.reciprocal = 1.0 / period;
-                sine.halfUlpScale = period * 0x1p-53;
-                sine.everySample = period < 1.0;
-                sine.amplitude = 1000.0;
-                sine.margin = 0.5;
-                sine.mix = mix.data();
-                sine.offsets = offsets.data();
-                sine.retry = retry.data();
-                sine.step = binade.step;
-                ShapeRun shape;
-                shape.base = begin;
-                shape.count = kBlock;
-                shape.cycleStart = c0;
-                shape.period = period;
-                shape.reciprocal = 1.0 / period;
-                shape.everySample = period < 1.0;
-                shape.table = table.data();
-                shape.shapeCount = static_cast<std::int32_t>(table.size());
-                shape.slack = 1e9;
-                shape.mix = mix.data();
-                shape.offsets = offsets.data();
-                shape.retry = retry.data();
-                shape.step = binade.step;
-                for (int pass = 0; pass < 2; ++pass) {
-                    std::fill(offsets.begin(), offsets.end(), NAN);
-                    const std::size_t retries =
-                        pass == 0 ? kernel.runUnmodulated(sine) : kernel.shapedUnmodulated(shape);
-                    ASSERT_EQ(retries, kBlock) << "pass " << pass;
-                    for (std::uint32_t k = 0; k < kBlock; ++k) {
-                        ASSERT_EQ(retry[k], k);
-                        ASSERT_EQ(offsets[k],
-                                  static_cast<double>(begin + k) - cycleStarts[begin + k])
-                            << "pass " << pass << ", index " << begin + k;
+                std::vector<double> mix(block + 8), offsets(block + 8);
+                std::vector<std::uint32_t> retry(block + 8);
+                const std::vector<double> table(16, 1.0);
+                int binadeBlocks = 0;
+                for (std::uint32_t begin = 0; begin + block <= kLength; begin += block) {
+                    const double c0 = begin == 0 ? 0.0 : cycleStarts[begin - 1];
+                    const double last = static_cast<double>(begin + block - 1);
+                    cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, period);
+                    if (!(period >= 1.0 + 0x1p-20 && begin > 0 && binade.step > 0.0 &&
+                          last + period + 1.0 < binade.top)) {
+                        binade.step = 0.0;
                     }
-                    ASSERT_EQ(pass == 0 ? sine.cycleStart : shape.cycleStart,
-                              cycleStarts[begin + kBlock - 1])
-                        << "pass " << pass << ", block at " << begin;
+                    binadeBlocks += binade.step > 0.0 ? 1 : 0;
+                    SineRun sine;
+                    sine.base = begin;
+                    sine.count = block;
+                    sine.cycleStart = c0;
+                    sine.period = period;
+                    sine.reciprocal = 1.0 / period;
+                    sine.halfUlpScale = period * 0x1p-53;
+                    sine.everySample = period < 1.0;
+                    sine.amplitude = 1000.0;
+                    sine.margin = 0.5;
+                    sine.mix = mix.data();
+                    sine.offsets = offsets.data();
+                    sine.retry = retry.data();
+                    sine.step = binade.step;
+                    ShapeRun shape;
+                    shape.base = begin;
+                    shape.count = block;
+                    shape.cycleStart = c0;
+                    shape.period = period;
+                    shape.reciprocal = 1.0 / period;
+                    shape.everySample = period < 1.0;
+                    shape.table = table.data();
+                    shape.shapeCount = static_cast<std::int32_t>(table.size());
+                    shape.slack = 1e9;
+                    shape.mix = mix.data();
+                    shape.offsets = offsets.data();
+                    shape.retry = retry.data();
+                    shape.step = binade.step;
+                    for (int pass = 0; pass < 2; ++pass) {
+                        std::fill(offsets.begin(), offsets.end(), NAN);
+                        const std::size_t retries = pass == 0 ? kernel.runUnmodulated(sine)
+                                                              : kernel.shapedUnmodulated(shape);
+                        ASSERT_EQ(retries, block) << "pass " << pass;
+                        for (std::uint32_t k = 0; k < block; ++k) {
+                            ASSERT_EQ(retry[k], k);
+                            ASSERT_EQ(offsets[k],
+                                      static_cast<double>(begin + k) - cycleStarts[begin + k])
+                                << "pass " << pass << ", index " << begin + k;
+                        }
+                        ASSERT_EQ(pass == 0 ? sine.cycleStart : shape.cycleStart,
+                                  cycleStarts[begin + block - 1])
+                            << "pass " << pass << ", block at " << begin;
+                    }
                 }
-            }
-            if (period >= 1.0 + 0x1p-20 && period < 1e3 && period != 1.25 + 0x1p-36) {
-                EXPECT_GT(binadeBlocks, 1000);
+                if (period >= 1.0 + 0x1p-20 && period < 1e3 && period != 1.25 + 0x1p-36) {
+                    EXPECT_GT(binadeBlocks, 250000 / static_cast<int>(block));
+                }
             }
         }
     }

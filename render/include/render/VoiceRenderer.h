@@ -91,6 +91,7 @@ private:
     std::vector<std::int32_t> m_partials;  // indices of the rendered partials, in order
     std::vector<PartialState> m_states;
     std::uint32_t m_position = 0;
+    std::uint32_t m_blockLength = 0;  // samples per block of RenderTo
 
     // One block of work, reused from block to block.
     std::vector<double> m_staged;      // the block's samples as doubles
