@@ -40,6 +40,17 @@
 #include <cmath>
 
 namespace brimsol::cyclestart {
+namespace {
+
+// period mod u for a power of two u at least the ulp of `period`, as std::fmod gives it but
+// without its long division: period / u is exact (a power-of-two scaling of a normal
+// number), so is its whole part times u, and the difference is a multiple of the ulp of
+// `period` below u, which is a double.
+double Remainder(double period, double u) {
+    return period - std::floor(period / u) * u;
+}
+
+}  // namespace
 
 double AddPeriods(double c, double period, std::uint64_t count) {
     constexpr std::uint64_t kBinadeSteps = std::uint64_t{1} << 53;  // multiples of u per binade
@@ -52,9 +63,9 @@ double AddPeriods(double c, double period, std::uint64_t count) {
         int exponent = 0;
         std::frexp(c, &exponent);  // c in [2^(exponent-1), 2^exponent)
         const double u = std::ldexp(1.0, exponent - 53);
-        const double r = std::fmod(period, u);  // exact
-        const double q = period - r;            // exact: a multiple of u
-        if (r == 0.5 * u) {                     // a tie: rounds by the parity of c
+        const double r = Remainder(period, u);
+        const double q = period - r;  // exact: a multiple of u
+        if (r == 0.5 * u) {           // a tie: rounds by the parity of c
             c = c + period;
             --count;
             continue;
@@ -84,7 +95,7 @@ BinadeStep StepInBinade(double c, double period) {
     binade.bottom = std::ldexp(1.0, exponent - 1);
     binade.top = std::ldexp(1.0, exponent);
     const double u = std::ldexp(1.0, exponent - 53);
-    const double r = std::fmod(period, u);
+    const double r = Remainder(period, u);
     if (r == 0.5 * u) return binade;
     binade.step = r > 0.5 * u ? (period - r) + u : period - r;
     return binade;
