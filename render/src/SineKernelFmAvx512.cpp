@@ -112,20 +112,28 @@ void StepPartials(FmSteps& s) {
         ys[v] = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(y[v], zero, _CMP_GT_OQ), notANumber, y[v]);
     }
     alignas(64) double stage[kUsed][8][8];
+    double held = NAN;  // the factor y was last computed from (none yet)
     for (std::uint32_t k0 = 0; k0 < s.count; k0 += 8) {
         const std::uint32_t samples = s.count - k0 < 8 ? s.count - k0 : 8;
         for (std::uint32_t u = 0; u < samples; ++u) {
             const __m512d i = _mm512_set1_pd(s.base + static_cast<double>(k0 + u));
-            const __m512d factor = _mm512_set1_pd(s.factors[k0 + u]);
 #pragma GCC unroll 4
             for (int v = 0; v < kUsed; ++v) {
                 const __mmask8 advance =
                     _mm512_cmp_pd_mask(_mm512_sub_pd(i, c[v]), ys[v], _CMP_GE_OQ);
                 c[v] = _mm512_mask_add_pd(c[v], advance, c[v], ys[v]);
                 if (s.offsets != nullptr) _mm512_store_pd(stage[v][u], _mm512_sub_pd(i, c[v]));
-                y[v] = _mm512_add_pd(_mm512_mul_pd(factor, x[v]), x[v]);
-                ys[v] = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(y[v], zero, _CMP_GT_OQ), notANumber,
-                                             y[v]);
+            }
+            // The same factor gives the same period: FM sources hold their samples.
+            if (s.factors[k0 + u] != held) {
+                held = s.factors[k0 + u];
+                const __m512d factor = _mm512_set1_pd(held);
+#pragma GCC unroll 4
+                for (int v = 0; v < kUsed; ++v) {
+                    y[v] = _mm512_add_pd(_mm512_mul_pd(factor, x[v]), x[v]);
+                    ys[v] = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(y[v], zero, _CMP_GT_OQ),
+                                                 notANumber, y[v]);
+                }
             }
         }
         if (s.offsets == nullptr) continue;
@@ -135,7 +143,8 @@ void StepPartials(FmSteps& s) {
                 rows[u] = u < samples ? _mm512_load_pd(stage[v][u]) : zero;
             Transpose(rows);
             const std::uint32_t first = 8u * static_cast<std::uint32_t>(v);
-            for (std::uint32_t p = 0; p < 8 && first + p < s.partials; ++p)
+#pragma GCC unroll 8
+            for (std::uint32_t p = 0; p < 8; ++p)
                 _mm512_storeu_pd(s.offsets + (first + p) * s.stride + k0, rows[p]);
         }
     }
@@ -146,7 +155,123 @@ void StepPartials(FmSteps& s) {
     }
 }
 
+// One FM run for `kUsed` vectors of partials: the first index steps with the period left
+// by the index before and takes the run's period; the rest of the run steps with that
+// period alone, in closed form where every lane allows it.
+//
+// The closed form is CycleStartInBinade's (CycleStart.h), lane by lane, for the indices
+// base + 1 to last = base + count - 1 from the cycle start c left at index base. It holds
+// when the period y is at least 2, when c is caught up (the recurrence would not advance
+// at index base with period y: !((base - c) >= y), so the first advance after it is not
+// held back, nor is any later one, as shown in CycleStart.cpp), and when c >= y and every
+// cycle start up to last + y + 1 lies in the binade [2^e, 2^(e+1)) of c. Within it every
+// addition adds the same step d: with u = 2^(e-52), y = q + r where q is y rounded down to
+// a multiple of u (exact: y / u is a scaling by a power of two, and floor and the product
+// are exact) and r = y - q < u (exact); d = q when r < u/2, q + u when r > u/2, and a tie
+// r = u/2 (which rounds by parity) is left to stepping. The count of advances
+// m = trunc((last - c) * (1 / d)) is within one of the true count (CycleStart.cpp) when the
+// reciprocal of d is off by a relative e with (count / 2) * e < 1, as 2^-27 is for runs
+// shorter than 2^26 samples; it is settled by the recurrence's own comparison at m and
+// m - 1. A lane whose period is not positive never advances. If any lane in use fails a
+// condition, the whole vector steps sample by sample.
+template <int kUsed>
+void StepRun(FmSteps& s) {
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d two = _mm512_set1_pd(2.0);
+    const __m512d first = _mm512_set1_pd(s.base);
+    const __m512d last = _mm512_set1_pd(s.base + static_cast<double>(s.count - 1));
+    const __m512d factor = _mm512_set1_pd(s.factors[0]);
+    // 1 / d: rcp14's estimate (relative error below 2^-14) with one Newton step, below
+    // 2^-27, or a division for a run of 2^26 samples or more.
+    const bool estimate = s.count < (1u << 26);
+    for (int v = 0; v < kUsed; ++v) {
+        const std::uint32_t lane0 = 8u * static_cast<std::uint32_t>(v);
+        const __mmask8 used = LaneMask(s.partials > lane0 ? s.partials - lane0 : 0);
+        __m512d c = _mm512_maskz_loadu_pd(used, s.cycleStarts + lane0);
+        const __m512d previous = _mm512_mask_loadu_pd(one, used, s.periods + lane0);
+        const __m512d x = _mm512_mask_loadu_pd(one, used, s.basePeriods + lane0);
+        // The run's first index, with the period left by the index before (index 0 never
+        // advances: c is 0 and that period the positive base period there).
+        const __mmask8 advance = _mm512_cmp_pd_mask(_mm512_sub_pd(first, c), previous, _CMP_GE_OQ) &
+                                 _mm512_cmp_pd_mask(previous, zero, _CMP_GT_OQ);
+        c = _mm512_mask_add_pd(c, advance, c, previous);
+        const __m512d y = _mm512_add_pd(_mm512_mul_pd(factor, x), x);
+        _mm512_mask_storeu_pd(s.periods + lane0, used, y);
+        const __mmask8 moving = _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+        if (s.count < 2 || (used & moving) == 0) {
+            _mm512_mask_storeu_pd(s.cycleStarts + lane0, used, c);
+            continue;
+        }
+        // The binade of c, its unit u and the step d.
+        const __m512d bottom = _mm512_scalef_pd(one, _mm512_getexp_pd(c));
+        const __m512d u = _mm512_mul_pd(bottom, _mm512_set1_pd(0x1p-52));
+        const __m512d halfU = _mm512_mul_pd(bottom, _mm512_set1_pd(0x1p-53));
+        const __m512d perUnit = _mm512_scalef_pd(
+            one, _mm512_sub_pd(_mm512_set1_pd(52.0), _mm512_getexp_pd(c)));  // 1 / u
+        const __m512d q =
+            _mm512_mul_pd(_mm512_roundscale_pd(_mm512_mul_pd(y, perUnit),
+                                               _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                          u);
+        const __m512d r = _mm512_sub_pd(y, q);
+        const __m512d d = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(r, halfU, _CMP_GT_OQ), q, u);
+        __m512d inverse;
+        if (estimate) {
+            const __m512d r0 = _mm512_rcp14_pd(d);
+            inverse = _mm512_mul_pd(r0, _mm512_fnmadd_pd(d, r0, two));
+        } else {
+            inverse = _mm512_div_pd(one, d);
+        }
+        const __mmask8 closed = _mm512_cmp_pd_mask(y, two, _CMP_GE_OQ) &
+                                _mm512_cmp_pd_mask(c, y, _CMP_GE_OQ) &
+                                _mm512_cmp_pd_mask(_mm512_sub_pd(first, c), y, _CMP_NGE_UQ) &
+                                _mm512_cmp_pd_mask(r, halfU, _CMP_NEQ_OQ) &
+                                _mm512_cmp_pd_mask(_mm512_add_pd(_mm512_add_pd(last, y), one),
+                                                   _mm512_add_pd(bottom, bottom), _CMP_LT_OQ);
+        if ((used & moving & static_cast<__mmask8>(~closed)) != 0) [[unlikely]] {
+            const __m512d ys = _mm512_mask_blend_pd(moving, _mm512_set1_pd(NAN), y);
+            for (std::uint32_t k = 1; k < s.count; ++k) {
+                const __m512d i = _mm512_set1_pd(s.base + static_cast<double>(k));
+                c = _mm512_mask_add_pd(c, _mm512_cmp_pd_mask(_mm512_sub_pd(i, c), ys, _CMP_GE_OQ),
+                                       c, ys);
+            }
+            _mm512_mask_storeu_pd(s.cycleStarts + lane0, used, c);
+            continue;
+        }
+        const __m512d m = _mm512_max_pd(
+            _mm512_roundscale_pd(_mm512_mul_pd(_mm512_sub_pd(last, c), inverse), kTrunc), zero);
+        __m512d at = _mm512_add_pd(c, _mm512_mul_pd(m, d));
+        const __mmask8 later = _mm512_cmp_pd_mask(_mm512_sub_pd(last, at), y, _CMP_GE_OQ);
+        const __mmask8 earlier =
+            static_cast<__mmask8>(~later) & _mm512_cmp_pd_mask(m, zero, _CMP_GT_OQ) &
+            _mm512_cmp_pd_mask(_mm512_sub_pd(last, _mm512_sub_pd(at, d)), y, _CMP_NGE_UQ);
+        at = _mm512_mask_add_pd(at, later, at, d);
+        at = _mm512_mask_sub_pd(at, earlier, at, d);
+        _mm512_mask_storeu_pd(s.cycleStarts + lane0, used & moving, at);
+        _mm512_mask_storeu_pd(s.cycleStarts + lane0, used & static_cast<__mmask8>(~moving), c);
+    }
+}
+
 }  // namespace
+
+void FmRunAvx512(FmSteps& steps) {
+    switch ((steps.partials + 7) / 8) {
+        case 0:
+            return;
+        case 1:
+            StepRun<1>(steps);
+            return;
+        case 2:
+            StepRun<2>(steps);
+            return;
+        case 3:
+            StepRun<3>(steps);
+            return;
+        default:
+            StepRun<4>(steps);
+            return;
+    }
+}
 
 void FmStepsAvx512(FmSteps& steps) {
     static_assert(kVectors == 4);

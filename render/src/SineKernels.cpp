@@ -20,6 +20,7 @@ std::size_t SineRunAvx512(SineRun& run);
 std::size_t ShapeRunAvx512(ShapeRun& run);
 void SleefSineAvx512(const double* in, double* out, std::size_t count);
 void FmStepsAvx512(FmSteps& steps);  // SineKernelFmAvx512.cpp
+void FmRunAvx512(FmSteps& steps);
 std::size_t FmSineRunAvx512(const FmSineRun& run);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 void SleefSineAvx2(const double* in, double* out, std::size_t count);
@@ -100,7 +101,7 @@ std::vector<SineKernel> AvailableSineKernels() {
     if (__builtin_cpu_supports("avx512f"))
         kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
                            &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512,
-                           &FmStepsAvx512, &FmSineRunAvx512});
+                           &FmStepsAvx512, &FmSineRunAvx512, &FmRunAvx512});
     if (__builtin_cpu_supports("avx2"))
         kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
                            &SleefSineAvx2, &CycleBlockAvx2, nullptr, nullptr});

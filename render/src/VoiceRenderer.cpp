@@ -21,6 +21,9 @@ constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 // each partial's set-up over more samples.
 constexpr std::uint32_t kLongBlock = 1024;
 constexpr std::size_t kPaddedLongBlock = kLongBlock + kSineLanes;
+// Samples per block of a voice with FM single-pass partials: the offsets of all of them,
+// one row of kFmBlock each, stay in L1 with the block's other arrays.
+constexpr std::uint32_t kFmBlock = 64;
 
 // The smallest period for which the cycle start of a block is found lane by lane in the
 // binade form (CycleStartInBinade, the kernels' CycleBlockFill and single passes). Their
@@ -136,8 +139,9 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         // The FM single pass: an FM sine partial whose base period keeps every bound of
         // its division proof exact, with a margin that can be told from a whole number.
         const bool buffered = mix.sampleCount > 0 && mix.samples != nullptr;
-        if (m_kernel.fmSteps != nullptr && m_kernel.fmSineRun != nullptr && buffered &&
-            m_shape == nullptr && modulated && basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
+        if (m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr &&
+            m_kernel.fmSineRun != nullptr && buffered && m_shape == nullptr && modulated &&
+            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
             state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
                                                   voice.volumeAdjust);
             state.reciprocal = 1.0 / basePeriod;
@@ -161,10 +165,23 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         }
         m_retry.assign(padded, 0);
         if (!m_fmSinglePass.empty()) {
-            m_fmCycleStarts.assign(kFmStepLanes, 0.0);
-            m_fmPeriods.assign(kFmStepLanes, 0.0);
-            m_fmBasePeriods.assign(kFmStepLanes, 0.0);
-            m_fmOffsets.assign(m_fmSinglePass.size() * kPaddedBlock, 0.0);
+            const std::size_t lanes =
+                (m_fmSinglePass.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
+            m_fmCycleStarts.assign(lanes, 0.0);
+            m_fmPeriods.assign(lanes, 0.0);
+            m_fmBasePeriods.assign(lanes, 0.0);
+            for (std::size_t p = 0; p < m_fmSinglePass.size(); ++p) {
+                const PartialState& state = m_states[m_fmSinglePass[p]];
+                m_fmPeriods[p] = state.period;
+                m_fmBasePeriods[p] = state.basePeriod;
+            }
+            // Rows for whole vectors of 8 partials, on a 64-byte boundary.
+            const std::size_t rows = (m_fmSinglePass.size() + 7) / 8 * 8;
+            m_fmOffsets.assign(rows * kFmBlock + 8, 0.0);
+            m_fmRows =
+                m_fmOffsets.data() +
+                (8 - reinterpret_cast<std::uintptr_t>(m_fmOffsets.data()) / sizeof(double) % 8) % 8;
+            m_blockLength = kFmBlock;
             m_fmInverseFactors.assign(kPaddedBlock, 0.0);
         }
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
@@ -188,24 +205,29 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
     // before, the others the run's own period, so they step like an unmodulated partial.
     // Every partial sees the same runs: each run's end is found once for all of them.
     const SampleSource& fm = *m_frequencyModulation;
-    if (!m_fmSinglePass.empty()) {
+    // The single-pass FM partials step run by run with the kernel where the runs are long,
+    // else sample by sample.
+    const bool longRuns = static_cast<std::uint64_t>(fm.sampleCount) * 4 <= m_mix.sampleCount;
+    if (!m_fmSinglePass.empty() && !longRuns) {
         for (std::uint32_t begin = m_position; begin < end;) {
             const std::uint32_t count = std::min(kBlock, end - begin);
             FillFactors(fm, begin, count, m_fmFactors.data());
-            StepFmPartials(begin, count, false);
+            StepFmPartials(begin, count, m_fmFactors.data(), false, m_kernel.fmSteps);
             begin += count;
         }
-        if (m_fmSinglePass.size() == static_cast<std::size_t>(std::count_if(
-                                         m_states.begin(), m_states.end(),
-                                         [](const PartialState& s) { return s.modulated; })))
-            return;
     }
+    const auto modulated = static_cast<std::size_t>(std::count_if(
+        m_states.begin(), m_states.end(), [](const PartialState& s) { return s.modulated; }));
+    if (m_fmSinglePass.size() == modulated && !longRuns) return;
     std::uint32_t index = m_position;
     while (index < end) {
         const double i = static_cast<double>(index);
         const std::int32_t j = ModulationIndex(fm, index);
         const double factor = static_cast<double>(fm.samples[j]) / kFullScale;
         const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
+        if (!m_fmSinglePass.empty() && longRuns) {
+            StepFmPartials(index, runEnd - index, &factor, false, m_kernel.fmRun);
+        }
         for (PartialState& state : m_states) {
             if (!state.modulated || state.fmSinglePass) continue;
             double c = StepCycleStart(state.cycleStart, state.period, index, i);
@@ -276,39 +298,29 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
     }
 }
 
-void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, bool offsets) {
+void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
+                                   bool offsets, FmStepKernel kernel) {
     for (std::size_t first = 0; first < m_fmSinglePass.size(); first += kFmStepLanes) {
         const std::size_t partials =
             std::min<std::size_t>(kFmStepLanes, m_fmSinglePass.size() - first);
-        for (std::size_t p = 0; p < partials; ++p) {
-            const PartialState& state = m_states[m_fmSinglePass[first + p]];
-            m_fmCycleStarts[p] = state.cycleStart;
-            m_fmPeriods[p] = state.period;
-            m_fmBasePeriods[p] = state.basePeriod;
-        }
         FmSteps steps;
         steps.partials = static_cast<std::uint32_t>(partials);
-        steps.cycleStarts = m_fmCycleStarts.data();
-        steps.periods = m_fmPeriods.data();
-        steps.basePeriods = m_fmBasePeriods.data();
+        steps.cycleStarts = m_fmCycleStarts.data() + first;
+        steps.periods = m_fmPeriods.data() + first;
+        steps.basePeriods = m_fmBasePeriods.data() + first;
         steps.base = static_cast<double>(begin);
         steps.count = count;
-        steps.factors = m_fmFactors.data();
-        steps.offsets = offsets ? m_fmOffsets.data() + first * kPaddedBlock : nullptr;
-        steps.stride = kPaddedBlock;
-        m_kernel.fmSteps(steps);
-        for (std::size_t p = 0; p < partials; ++p) {
-            PartialState& state = m_states[m_fmSinglePass[first + p]];
-            state.cycleStart = m_fmCycleStarts[p];
-            state.period = m_fmPeriods[p];
-        }
+        steps.factors = factors;
+        steps.offsets = offsets ? m_fmRows + first * kFmBlock : nullptr;
+        steps.stride = kFmBlock;
+        kernel(steps);
     }
 }
 
 void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {
     FmSineRun run;
     run.count = count;
-    run.offsets = m_fmOffsets.data() + static_cast<std::size_t>(state.fmRow) * kPaddedBlock;
+    run.offsets = m_fmRows + static_cast<std::size_t>(state.fmRow) * kFmBlock;
     run.factors = m_fmFactors.data();
     run.inverseFactors = m_fmInverseFactors.data();
     run.basePeriod = state.basePeriod;
@@ -540,7 +552,8 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         const std::uint32_t begin = m_position;
         const std::uint32_t count = std::min(m_blockLength, end - begin);
         PrepareBlock(begin, count);
-        if (!m_fmSinglePass.empty()) StepFmPartials(begin, count, true);
+        if (!m_fmSinglePass.empty())
+            StepFmPartials(begin, count, m_fmFactors.data(), true, m_kernel.fmSteps);
         for (PartialState& state : m_states) {
             if (state.fmSinglePass) {
                 RenderFmSineRun(state, count);

@@ -131,7 +131,8 @@ struct FmSteps {
     std::uint32_t count = 0;              // samples stepped
     const double* factors = nullptr;      // FM sample / 32767 per sample
     double* offsets = nullptr;  // out, or null: offsets[p * stride + k] = (base + k) - c, the
-                                // position within the cycle of partial p at sample base + k
+                                // position within the cycle of partial p at sample base + k;
+                                // rows for `partials` rounded up to a multiple of 8
     std::size_t stride = 0;     // a multiple of kSineLanes; rows hold count rounded up to it
 };
 
@@ -140,6 +141,8 @@ inline constexpr std::uint32_t kFmStepLanes = 32;
 
 /// Steps `steps` exactly as RenderVoice steps each partial: at each index the cycle start
 /// moves on by the period left by the index before, then the period follows the FM factor.
+/// The fmRun form takes one factor for all `count` samples (factors[0]: one run of the FM
+/// source) and fills no offsets; its cost does not grow with the run's length.
 using FmStepKernel = void (*)(FmSteps& steps);
 
 /// One block of an FM sine partial rendered in a single pass from its offsets: the period,
@@ -180,6 +183,7 @@ struct SineKernel {
     ShapeRunKernel shapedUnmodulated;     // null: this kernel has no single-pass form
     FmStepKernel fmSteps = nullptr;       // null: FM partials step one at a time
     FmSineRunKernel fmSineRun = nullptr;  // null: FM sine partials take the block kernel
+    FmStepKernel fmRun = nullptr;         // null: FM partials step one at a time
 };
 
 /// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the

@@ -71,9 +71,11 @@ private:
     void RenderShapedPartial(const PartialState& state, std::uint32_t count);
     void RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
-    /// Steps the partials of m_fmSinglePass over [begin, begin + count) with the kernel,
-    /// from m_fmFactors; with `offsets`, fills their rows of m_fmOffsets.
-    void StepFmPartials(std::uint32_t begin, std::uint32_t count, bool offsets);
+    /// Steps the partials of m_fmSinglePass over [begin, begin + count) with `kernel`
+    /// (fmSteps, from a factor per sample, or fmRun, from one); with `offsets`, fills their
+    /// rows of m_fmRows.
+    void StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
+                        bool offsets, FmStepKernel kernel);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
@@ -104,14 +106,16 @@ private:
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;
     std::vector<double> m_shapeSamples;  // the shape as doubles, for the shape kernels
-    // The FM partials that take the kernel's FM single pass (indices into m_states), their
-    // state gathered for the kernel, their offsets (one row of kPaddedBlock each), and
+    // The FM partials that take the kernel's FM single pass (indices into m_states); their
+    // cycle starts and periods, which live here rather than in their PartialState, and base
+    // periods, for whole calls of kFmStepLanes; their offsets (one row each); and
     // 1 / (1 + FM factor) per sample.
     std::vector<std::size_t> m_fmSinglePass;
     std::vector<double> m_fmCycleStarts;
     std::vector<double> m_fmPeriods;
     std::vector<double> m_fmBasePeriods;
     std::vector<double> m_fmOffsets;
+    double* m_fmRows = nullptr;  // the rows within m_fmOffsets
     std::vector<double> m_fmInverseFactors;
 };
 
