@@ -573,7 +573,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
 
-    constexpr int kGroup = 4;  // vectors at a time, as in SineRunWith
+    constexpr int kGroup = 8;  // vectors at a time, as in SineRunWith
     std::size_t retries = 0;
     ForEachGroup<kGroup>(run.count, [&](std::size_t group, auto full) {
         __mmask8 inBlock[kGroup];
@@ -582,7 +582,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
                                                         offset);
         __mmask8 known[kGroup];
         alignas(32) std::int32_t index[kGroup][8];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
             const __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset[u], reciprocal), n);
             const __m512d away =
@@ -597,7 +597,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
         // Eight loads rather than a gather, which is slow on processors that mitigate GDS; the
         // indices are read back from memory rather than taken out of the vector lane by lane.
         __asm__("" : "+m"(index));
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
             const std::size_t k = group + 8 * static_cast<std::size_t>(u);
             const std::int32_t* at = index[u];
