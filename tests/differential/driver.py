@@ -398,8 +398,26 @@ def catalogue_tables(rng, lib):
             row[ref.COL_MAIN_FREQUENCY] = "%.3f" % rng.uniform(50, 3000)
             row[ref.phase_column(1)] = "%.4f" % rng.uniform(0, 6.28)
             mod_rows.append(row)
+    # Partials whose periods run from 8 samples down to just above 1, where the cycle start
+    # moves on several times in 8 samples, as sines and as a shape, over a buffer longer
+    # than 2^17 samples (the cycle starts cross a binade) that the job cuts into chunks.
+    edge_rows = []
+    shape = "shape_a.wav"
+    for name, main, harmonics in (("sine.wav", "12000", range(2, 9)),
+                                  ("sine.wav", "20000", range(2, 5)),
+                                  (shape, "12000", range(2, 7))):
+        row = [""] * ref.COLUMN_COUNT
+        row[0] = name
+        row[ref.COL_MAIN_VOLUME] = "%.2f" % rng.uniform(1000, 4000)
+        row[ref.COL_MAIN_FREQUENCY] = main
+        for k in harmonics:
+            row[ref.harmonic_column(k)] = "%.2f" % rng.uniform(300, 2000)
+        for k in range(1, 9):
+            row[ref.phase_column(k)] = "%.4f" % rng.uniform(0, 6.28)
+        edge_rows.append(row)
     return [("catalogue-shape", shape_rows, ["--duration", "0.02"]),
-            ("catalogue-mod", mod_rows, ["--duration", "0.02", "--volume-adjust", "0.5"])]
+            ("catalogue-mod", mod_rows, ["--duration", "0.02", "--volume-adjust", "0.5"]),
+            ("edge-periods", edge_rows, ["--duration", "1.45", "--volume-adjust", "0.8"])]
 
 
 def random_table(rng, lib, index):
