@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
 // The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
 // bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
@@ -365,8 +364,13 @@ public:
               m_period(period) {}
 
     __m512d Offsets(double /*first*/, __m512d i, __mmask8 /*inBlock*/, std::size_t /*lanes*/) {
-        const __m512d e = _mm512_roundscale_pd(
-            _mm512_fmadd_pd(_mm512_sub_pd(i, m_c0), m_inverse, _mm512_set1_pd(0x1p-10)), kFloor);
+        // floor(qe) as (qe + 2^52) rounded down, less 2^52: exact for qe in [0, 2^52).
+        const __m512d qe =
+            _mm512_fmadd_pd(_mm512_sub_pd(i, m_c0), m_inverse, _mm512_set1_pd(0x1p-10));
+        const __m512d e =
+            _mm512_sub_pd(_mm512_add_round_pd(qe, _mm512_set1_pd(0x1p52),
+                                              _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                          _mm512_set1_pd(0x1p52));
         const __m512d c = _mm512_fmadd_pd(e, m_d, m_c0);
         const __m512d before = _mm512_sub_pd(i, _mm512_sub_pd(c, m_d));
         const __mmask8 reached = _mm512_cmp_pd_mask(before, m_y, _CMP_GE_OQ);
@@ -475,6 +479,9 @@ inline std::size_t ListRetries(std::size_t group, const __mmask8* inBlock, const
 // are halves, so a sum beyond a bound by more than the margin is stored too.
 template <bool kProveQuotient, typename Cycle>
 std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
+    double* const mix = run.mix;
+    const double* const amplitudes = run.amplitudes;
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
     const __m512d y = _mm512_set1_pd(run.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d halfUlpScale = _mm512_set1_pd(run.halfUlpScale);
@@ -530,19 +537,23 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
 #pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
             const std::size_t k = group + 8 * static_cast<std::size_t>(u);
-            const __m512d a = run.amplitudes != nullptr
-                                  ? _mm512_maskz_loadu_pd(inBlock[u], run.amplitudes + k)
+            const __m512d a = amplitudes != nullptr
+                                  ? _mm512_maskz_loadu_pd(inBlock[u], amplitudes + k)
                                   : amplitude;
-            const __m512d m = _mm512_maskz_loadu_pd(inBlock[u], run.mix + k);
+            const __m512d m = _mm512_maskz_loadu_pd(inBlock[u], mix + k);
             const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half),
                                             _mm512_mul_pd(_mm512_mul_pd(sine[u], a), volume));
             const __m512d rounded =
                 _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
-            const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
+            // The whole number nearest to t, as (t + 1.5 * 2^52) - 1.5 * 2^52: exact for |t|
+            // below 2^51, which every t of a partial with a margin below 0.25 is (its
+            // |a * volumeAdjust| is below 2^37); an infinite t gives NaN here and is redone.
+            const __m512d nearest = _mm512_sub_pd(_mm512_add_pd(t, shifter), shifter);
+            const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, nearest));
             safe[u] &= _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ);
             if (run.checkArgument)
                 safe[u] &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
-            _mm512_mask_storeu_pd(run.mix + k, safe[u], rounded);
+            _mm512_mask_storeu_pd(mix + k, safe[u], rounded);
         }
         retries =
             ListRetries<kGroup>(group, inBlock, safe, offset, run.offsets, run.retry, retries);
@@ -564,6 +575,7 @@ template <bool kTableHasNaN, typename Cycle>
 std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const double* const table = run.table;
     double* const mix = run.mix;
+    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d n = _mm512_set1_pd(static_cast<double>(run.shapeCount));
     const __m512d slack = _mm512_set1_pd(run.slack);
@@ -585,8 +597,10 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
 #pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
             const __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset[u], reciprocal), n);
-            const __m512d away =
-                _mm512_abs_pd(_mm512_sub_pd(position, _mm512_roundscale_pd(position, kNearest)));
+            // The nearest whole number as in SineRunWith; a position of 2^51 or more is past
+            // the end, where `away` does not count.
+            const __m512d away = _mm512_abs_pd(
+                _mm512_sub_pd(position, _mm512_sub_pd(_mm512_add_pd(position, shifter), shifter)));
             const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GT_OQ);
             known[u] = (pastEnd | _mm512_cmp_pd_mask(away, slack, _CMP_GT_OQ)) & inBlock[u];
             const __m256i j = _mm256_max_epi32(
