@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CycleStart.h"
 #include "SineMix.h"
 
@@ -69,6 +73,41 @@ double StepConstant(double c, double period, double lo, double hi) {
 inline double StepCycleStart(double c, double y, std::uint32_t index, double i) {
     if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
     return c;
+}
+
+// The block's samples as doubles, and back (they hold whole numbers in the int16 range, so
+// every conversion is exact and the saturating pack changes nothing), 8 at a time where the
+// processor has SSE2.
+void StageSamples(const std::int16_t* samples, double* staged, std::uint32_t count) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k));
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        _mm_storeu_pd(staged + k, _mm_cvtepi32_pd(low));
+        _mm_storeu_pd(staged + k + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE)));
+        _mm_storeu_pd(staged + k + 4, _mm_cvtepi32_pd(high));
+        _mm_storeu_pd(staged + k + 6, _mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE)));
+    }
+#endif
+    for (; k < count; ++k) staged[k] = static_cast<double>(samples[k]);
+}
+
+void StoreStaged(const double* staged, std::int16_t* samples, std::uint32_t count) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i a = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_loadu_pd(staged + k)),
+                                             _mm_cvttpd_epi32(_mm_loadu_pd(staged + k + 2)));
+        const __m128i b = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_loadu_pd(staged + k + 4)),
+                                             _mm_cvttpd_epi32(_mm_loadu_pd(staged + k + 6)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + k), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; k < count; ++k) {
+        samples[k] = static_cast<std::int16_t>(static_cast<std::int32_t>(staged[k]));
+    }
 }
 
 // The reference's contribution of shape sample s at amplitude a: (a * s) / peak,
@@ -283,9 +322,7 @@ void VoiceRenderer::Seek(std::uint32_t index) {
 }
 
 void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
-    for (std::uint32_t k = 0; k < count; ++k) {
-        m_staged[k] = static_cast<double>(m_mix.samples[begin + k]);
-    }
+    StageSamples(m_mix.samples + begin, m_staged.data(), count);
     if (m_amplitudeModulation != nullptr) {
         FillFactors(*m_amplitudeModulation, begin, count, m_amFactors.data());
     }
@@ -575,9 +612,7 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
                 RenderSinePartial(state, count);
             }
         }
-        for (std::uint32_t k = 0; k < count; ++k) {
-            m_mix.samples[begin + k] = static_cast<std::int16_t>(m_staged[k]);
-        }
+        StoreStaged(m_staged.data(), m_mix.samples + begin, count);
         m_position = begin + count;
     }
 }
