@@ -312,6 +312,17 @@ void FmStepsAvx512(FmSteps& steps) {
 // basePeriod / 32767, offsets are 0 or at least an ulp of a cycle start of at least that y.
 // An offset of 0 gives q1 = 0, a remainder of 0 and a bound of 0: accepted, and exact.
 //
+// Without the proof (run.unprovenBelowTwo: a phase of magnitude up to
+// sinemix::kMaxUnprovenPhase), a q1 below 2 is taken as it is, and larger ones are proven.
+// It is within one ulp of the reference's quotient, which is what SineRunWith in
+// SineKernelAvx512.cpp shows to be covered by the margin (for quotients below 2 and such
+// phases): r is within a relative 2^-37 of 1 / y (y = basePeriod * (1 + factor) but for
+// the two roundings of y and those of the factor and of 1 + factor, each a relative 2^-53
+// of terms at most 32767 times 1 + factor, since a positive 1 + factor is at least
+// 1 / 32767; and the two roundings of r itself), so q0 is within 2^-36 of the exact
+// quotient, the correction leaves 2^-72 of it before its last rounding, and q1 and the
+// rounded quotient both lie within half an ulp and a little of the exact one.
+//
 // The amplitude a = amplitude + amFactor * amplitude and the sum
 // t = (m + 0.5) + (sin(arg) * a) * volumeAdjust as in the reference; the sine is the
 // polynomial one, so t is stored, clamped to [-32768.5, 32767.5] and truncated (the
@@ -330,6 +341,7 @@ std::size_t FmSineRunAvx512(const FmSineRun& run) {
     const __m512d volume = _mm512_set1_pd(run.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
+    const __m512d two = _mm512_set1_pd(2.0);
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
@@ -338,27 +350,40 @@ std::size_t FmSineRunAvx512(const FmSineRun& run) {
     constexpr int kGroup = 4;  // vectors at a time, so that their chains overlap
     std::size_t retries = 0;
     for (std::size_t group = 0; group < run.count; group += 8 * kGroup) {
-        __mmask8 inBlock[kGroup], positive[kGroup], safe[kGroup];
-        __m512d x[kGroup];
+        __mmask8 inBlock[kGroup], positive[kGroup], safe[kGroup], large = 0;
+        __m512d x[kGroup], y[kGroup], offset[kGroup];
 #pragma GCC unroll 4
         for (int u = 0; u < kGroup; ++u) {
             const std::size_t k = group + 8 * static_cast<std::size_t>(u);
             const std::size_t lanes = k >= run.count ? 0 : run.count - k;
             inBlock[u] = LaneMask(static_cast<std::uint32_t>(lanes < 8 ? lanes : 8));
-            const __m512d offset = _mm512_maskz_loadu_pd(inBlock[u], run.offsets + k);
+            offset[u] = _mm512_maskz_loadu_pd(inBlock[u], run.offsets + k);
             const __m512d factor = _mm512_maskz_loadu_pd(inBlock[u], run.factors + k);
-            const __m512d y = _mm512_add_pd(_mm512_mul_pd(factor, basePeriod), basePeriod);
-            positive[u] = _mm512_mask_cmp_pd_mask(inBlock[u], y, zero, _CMP_GT_OQ);
+            y[u] = _mm512_add_pd(_mm512_mul_pd(factor, basePeriod), basePeriod);
+            positive[u] = _mm512_mask_cmp_pd_mask(inBlock[u], y[u], zero, _CMP_GT_OQ);
             const __m512d r = _mm512_mul_pd(
                 reciprocal, _mm512_maskz_loadu_pd(inBlock[u], run.inverseFactors + k));
-            const __m512d q0 = _mm512_mul_pd(offset, r);
-            x[u] = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y, offset), r, q0);
-            const __m512d remainder = _mm512_fnmadd_pd(x[u], y, offset);
-            const __m512d ulpBase = _mm512_castsi512_pd(
-                _mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
-            safe[u] = _mm512_mask_cmp_pd_mask(positive[u], _mm512_abs_pd(remainder),
-                                              _mm512_mul_pd(ulpBase, _mm512_mul_pd(y, halfUlp)),
-                                              _CMP_LE_OQ);
+            const __m512d q0 = _mm512_mul_pd(offset[u], r);
+            x[u] = _mm512_fmadd_pd(_mm512_fnmadd_pd(q0, y[u], offset[u]), r, q0);
+            safe[u] = positive[u];
+            large |= _mm512_mask_cmp_pd_mask(positive[u], x[u], two, _CMP_NLT_UQ);
+        }
+        // The proof, for every lane when the phase is large, else where a quotient is 2 or
+        // more; the argument bound only where the proof was needed.
+        const bool prove = !run.unprovenBelowTwo || large != 0;
+        if (prove) {
+#pragma GCC unroll 4
+            for (int u = 0; u < kGroup; ++u) {
+                const __m512d remainder = _mm512_fnmadd_pd(x[u], y[u], offset[u]);
+                const __m512d ulpBase = _mm512_castsi512_pd(_mm512_and_si512(
+                    _mm512_castpd_si512(_mm512_mul_pd(x[u], belowOne)), exponentBits));
+                __mmask8 proven = _mm512_mask_cmp_pd_mask(
+                    positive[u], _mm512_abs_pd(remainder),
+                    _mm512_mul_pd(ulpBase, _mm512_mul_pd(y[u], halfUlp)), _CMP_LE_OQ);
+                if (run.unprovenBelowTwo)
+                    proven |= _mm512_mask_cmp_pd_mask(positive[u], x[u], two, _CMP_LT_OQ);
+                safe[u] = proven;
+            }
         }
         __m512d arg[kGroup], sine[kGroup];
 #pragma GCC unroll 4
@@ -379,8 +404,9 @@ std::size_t FmSineRunAvx512(const FmSineRun& run) {
             const __m512d rounded =
                 _mm512_roundscale_pd(_mm512_min_pd(_mm512_max_pd(t, bottom), top), kTrunc);
             const __m512d away = _mm512_abs_pd(_mm512_sub_pd(t, _mm512_roundscale_pd(t, kNearest)));
-            safe[u] &= _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ) &
-                       _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
+            safe[u] &= _mm512_cmp_pd_mask(away, margin, _CMP_GT_OQ);
+            if (prove)
+                safe[u] &= _mm512_cmp_pd_mask(_mm512_abs_pd(arg[u]), maxArgument, _CMP_LE_OQ);
             _mm512_mask_storeu_pd(run.mix + k, safe[u], rounded);
         }
         for (int u = 0; u < kGroup; ++u) {

@@ -369,6 +369,7 @@ void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t cou
     run.margin = state.margin;
     run.mix = m_staged.data();
     run.retry = m_retry.data();
+    run.unprovenBelowTwo = std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase;
     const std::size_t retries = m_kernel.fmSineRun(run);
     const double x = state.basePeriod;
     for (std::size_t r = 0; r < retries; ++r) {

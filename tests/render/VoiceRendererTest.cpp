@@ -637,7 +637,8 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForFmPartialsAtTheExtremesOfPeriodsAndSo
 
 // The FM single pass takes a quotient only where its remainder proves it the rounded one:
 // fed approximate reciprocals that are far off, it must still give the reference's sums,
-// handing back what it cannot prove.
+// handing back what it cannot prove. Without the proof, for quotients below 2, it must give
+// them too, offsets up to twice the period making half the quotients larger.
 TEST_P(VoiceRendererMatchesRenderVoice, FmSinglePassProvesEveryQuotientWhateverItsReciprocal) {
     const SineKernel& kernel = GetParam();
     if (kernel.fmSineRun == nullptr) GTEST_SKIP() << "no FM single pass in this kernel";
@@ -645,7 +646,10 @@ TEST_P(VoiceRendererMatchesRenderVoice, FmSinglePassProvesEveryQuotientWhateverI
     constexpr std::uint32_t kCount = 256;
     for (int round = 0; round < 400; ++round) {
         const double basePeriod = std::exp(random.Uniform(std::log(0x1p-30), std::log(0x1p60)));
-        const double skew = random.Chance(0.2) ? 1.0 : random.Uniform(0.3, 3.0);
+        // Without the proof for quotients below 2 (phases up to 16), the reciprocals are the
+        // renderer's own; with it, any.
+        const bool unproven = round % 2 == 1;
+        const double skew = unproven || random.Chance(0.2) ? 1.0 : random.Uniform(0.3, 3.0);
         std::vector<double> offsets(kCount + 8), factors(kCount + 8), inverse(kCount + 8),
             mix(kCount + 8), expected;
         for (std::uint32_t k = 0; k < kCount; ++k) {
@@ -664,7 +668,8 @@ TEST_P(VoiceRendererMatchesRenderVoice, FmSinglePassProvesEveryQuotientWhateverI
         run.basePeriod = basePeriod;
         run.reciprocal = 1.0 / basePeriod;
         run.amplitude = random.Uniform(1.0, 20000.0);
-        run.phase = random.Uniform(-3.0, 3.0);
+        run.phase = random.Uniform(-16.0, 16.0);
+        run.unprovenBelowTwo = unproven;
         run.volumeAdjust = random.Uniform(-1.5, 1.5);
         run.margin = sinemix::PartialMargin(run.amplitude, false, run.volumeAdjust);
         run.mix = mix.data();

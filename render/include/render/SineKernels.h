@@ -162,6 +162,8 @@ struct FmSineRun {
     double margin = 0.0;             // as in SineRun
     double* mix = nullptr;           // in/out: the block's samples as doubles
     std::uint32_t* retry = nullptr;  // out: samples the caller redoes with libc sin
+    bool unprovenBelowTwo = false;   // quotients below 2 need no proof: |phase| is at most
+                                     // kMaxUnprovenPhase (SineMix.h)
 };
 
 /// Renders `run`, lists the samples with a positive period whose sums it could not prove,
