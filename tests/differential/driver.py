@@ -148,6 +148,10 @@ def build_library(rng):
     lib["mod_neg.wav"] = simple_wave(pcm16([-32766, 200, -32767, 5000, -32768, -30000,
                                             32000]))
     lib["mod_8bit.wav"] = simple_wave(bytes(rng.randrange(256) for _ in range(13)), bits=8)
+    # More samples than a render of 1.45 s has: a new FM period at almost every sample.
+    lib["mod_long.wav"] = simple_wave(pcm16(
+        [rng.choice((-32768, -32767, -32766, 32767)) if rng.random() < 0.002 else
+         rng.randint(-6000, 6000) for _ in range(150000)]))
 
     # Names with a meaning of their own, and names with unusual characters.
     lib["sine"] = simple_wave(pcm16(rand_samples(rng, 10)))
@@ -415,9 +419,29 @@ def catalogue_tables(rng, lib):
         for k in range(1, 9):
             row[ref.phase_column(k)] = "%.4f" % rng.uniform(0, 6.28)
         edge_rows.append(row)
+    # FM voices of nine partials each (enough for the job to share them out in chunks)
+    # over the same long buffer: a source with more samples than the buffer, with periods
+    # that reach 0 and below; a full-scale ramp held over runs that chunks cut through;
+    # and a short source with periods of 0 and below, with AM at -32768.
+    fm_rows = []
+    for main, fm, am in (("220", "mod_long.wav", "mod_edges.wav"),
+                         ("9000", "mod_ramp.wav", ""),
+                         ("41", "mod_neg.wav", "mod_m32768.wav")):
+        row = [""] * ref.COLUMN_COUNT
+        row[0] = "sine.wav"
+        row[ref.COL_MAIN_VOLUME] = "%.2f" % rng.uniform(1000, 4000)
+        row[ref.COL_MAIN_FREQUENCY] = main
+        row[ref.COL_FM] = fm
+        row[ref.COL_AM] = am
+        for k in range(2, 10):
+            row[ref.harmonic_column(k)] = "%.2f" % rng.uniform(300, 2000)
+        for k in range(1, 10):
+            row[ref.phase_column(k)] = "%.4f" % rng.uniform(0, 6.28)
+        fm_rows.append(row)
     return [("catalogue-shape", shape_rows, ["--duration", "0.02"]),
             ("catalogue-mod", mod_rows, ["--duration", "0.02", "--volume-adjust", "0.5"]),
-            ("edge-periods", edge_rows, ["--duration", "1.45", "--volume-adjust", "0.8"])]
+            ("edge-periods", edge_rows, ["--duration", "1.45", "--volume-adjust", "0.8"]),
+            ("fm-edges", fm_rows, ["--duration", "1.45", "--volume-adjust", "0.9"])]
 
 
 def random_table(rng, lib, index):
