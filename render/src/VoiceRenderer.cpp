@@ -26,8 +26,9 @@ constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 constexpr std::uint32_t kLongBlock = 1024;
 constexpr std::size_t kPaddedLongBlock = kLongBlock + kSineLanes;
 // Samples per block of a voice with FM single-pass partials: the offsets of all of them,
-// one row of kFmBlock each, stay in L1 with the block's other arrays.
-constexpr std::uint32_t kFmBlock = 64;
+// one row of kFmBlock each (25 KB for 25 partials), stay close to L1 with the block's
+// other arrays, while each partial's set-up is spread over enough samples.
+constexpr std::uint32_t kFmBlock = 128;
 
 // The smallest period for which the cycle start of a block is found lane by lane in the
 // binade form (CycleStartInBinade, the kernels' CycleBlockFill and single passes). Their
@@ -328,9 +329,16 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
     }
     if (m_frequencyModulation != nullptr) {
         FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data());
-        if (!m_fmSinglePass.empty()) {
-            for (std::uint32_t k = 0; k < count; ++k)
-                m_fmInverseFactors[k] = 1.0 / (1.0 + m_fmFactors[k]);
+        if (!m_fmSinglePass.empty()) {  // one division per FM run, not per sample
+            double factor = NAN;
+            double inverse = NAN;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                if (m_fmFactors[k] != factor) {
+                    factor = m_fmFactors[k];
+                    inverse = 1.0 / (1.0 + factor);
+                }
+                m_fmInverseFactors[k] = inverse;
+            }
         }
     }
 }
@@ -340,7 +348,7 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
     for (std::size_t first = 0; first < m_fmSinglePass.size(); first += kFmStepLanes) {
         const std::size_t partials =
             std::min<std::size_t>(kFmStepLanes, m_fmSinglePass.size() - first);
-        FmSteps steps;
+        FmSteps& steps = m_fmSteps;  // as m_fmSineRun
         steps.partials = static_cast<std::uint32_t>(partials);
         steps.cycleStarts = m_fmCycleStarts.data() + first;
         steps.periods = m_fmPeriods.data() + first;
@@ -355,7 +363,7 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
 }
 
 void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {
-    FmSineRun run;
+    FmSineRun& run = m_fmSineRun;  // a member: a fresh one per call costs a fill of zeros
     run.count = count;
     run.offsets = m_fmRows + static_cast<std::size_t>(state.fmRow) * kFmBlock;
     run.factors = m_fmFactors.data();

@@ -117,6 +117,9 @@ private:
     std::vector<double> m_fmOffsets;
     double* m_fmRows = nullptr;  // the rows within m_fmOffsets
     std::vector<double> m_fmInverseFactors;
+    // The arguments of the FM kernels, set afresh at every call.
+    FmSteps m_fmSteps;
+    FmSineRun m_fmSineRun;
 };
 
 }  // namespace brimsol
