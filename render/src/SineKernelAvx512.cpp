@@ -461,16 +461,20 @@ inline std::size_t ListRetries(std::size_t group, const __mmask8* inBlock, const
 // is redone by the caller with a true division.
 //
 // Without that proof (run.proveQuotient false: a phase of magnitude up to
-// sinemix::kMaxUnprovenPhase and a period of more than one sample, so that offsets lie in
-// [0, period + 1) and quotients below 2), q1 is taken as it is where |q1| < 2, and the other
-// lanes are handed back. It is within one ulp of the reference's quotient: q0 is within
-// 2^-52 of the exact quotient, relatively, and the correction, rounded twice by 2^-53 and
-// applied to that error, leaves at most 2^-103 of it before the last rounding, so both q1
-// and the rounded quotient lie within half an ulp and a little of the exact one. Then the two
-// values of (x + x) * pi differ by at most 2 * pi * 2^-51 plus one ulp below 16 (1.8e-15): 4.6e-15;
-// the arguments, below 4 * pi + 16 in magnitude, by that plus one ulp below 32 (3.6e-15): 8.2e-15,
-// and so do their sines. With the vector sine's and libc's own errors the two sines differ by less
-// than 1.1e-14, which the margin argument of SineMix.h covers 80 times over.
+// sinemix::kMaxUnprovenPhase and a period of 1 + 2^-20 samples or more), q1 is taken as it
+// is. Every offset then lies in (-1, period): where the comparison fails at i, (i - c)
+// itself is below the period; where the cycle start moves on at i, c + period lies within
+// a rounding of i, and i - c is below 1 + 2^-21, since the index before failed its
+// comparison or moved on itself (VoiceRenderer.cpp, kBinadePeriod). So both quotients lie
+// in (-1, 1]. q1 is within one ulp of the reference's quotient: q0 is
+// within 2^-52 of the exact quotient, relatively, and the correction, rounded twice by 2^-53
+// and applied to that error, leaves at most 2^-103 of it before the last rounding, so both
+// q1 and the rounded quotient lie within half an ulp and a little of the exact one. Then the
+// two values of (x + x) * pi differ by at most 2 * pi * 2^-51 plus one ulp below 16
+// (1.8e-15): 4.6e-15; the arguments, below 4 * pi + 16 in magnitude, by that plus one ulp
+// below 32 (3.6e-15): 8.2e-15, and so do their sines. With the vector sine's and libc's own
+// errors the two sines differ by less than 1.1e-14, which the margin argument of SineMix.h
+// covers 80 times over.
 //
 // The sum: t = (m + 0.5) + (sin(arg) * a) * volumeAdjust as in SineBlockAvx512, clamped to
 // [-32768.5, 32767.5] and truncated: that is the reference's clamp and truncation for every
@@ -496,7 +500,6 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
-    const __m512d two = _mm512_set1_pd(2.0);
 
     // kGroup vectors at a time, each step applied to all of them before the next, so that
     // the long chain of one vector's operations overlaps the others'.
@@ -525,7 +528,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
                 safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(remainder),
                                                   _mm512_mul_pd(ulpBase, halfUlpScale), _CMP_LE_OQ);
             } else {
-                safe[u] = _mm512_mask_cmp_pd_mask(inBlock[u], _mm512_abs_pd(x[u]), two, _CMP_LT_OQ);
+                safe[u] = inBlock[u];
             }
         }
         __m512d arg[kGroup];

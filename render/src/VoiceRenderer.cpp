@@ -531,7 +531,8 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
     run.step = BinadeStep(state, begin, count);
-    run.proveQuotient = run.everySample || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
+    run.proveQuotient =
+        !(run.period >= kBinadePeriod) || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
     const std::size_t retries = m_kernel.runUnmodulated(run);
     state.cycleStart = run.cycleStart;
     for (std::size_t r = 0; r < retries; ++r) {

@@ -89,7 +89,7 @@ struct SineRun {
     // cycle start (CycleStartInBinade).
     double step = 0.0;
     // False: the quotient offset / period may be one ulp off the rounded one (a period of
-    // more than one sample and a phase of magnitude up to sinemix::kMaxUnprovenPhase).
+    // 1 + 2^-20 samples or more and a phase of magnitude up to sinemix::kMaxUnprovenPhase).
     bool proveQuotient = true;
 };
 
