@@ -583,7 +583,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const __m512d n = _mm512_set1_pd(static_cast<double>(run.shapeCount));
     const __m512d slack = _mm512_set1_pd(run.slack);
     const __m512d farPastEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) + run.slack);
-    const __m256i lastIndex = _mm256_set1_epi32(run.shapeCount - 1);
+    const __m512d nearEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) - 0.5);
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
@@ -606,9 +606,11 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
                 _mm512_sub_pd(position, _mm512_sub_pd(_mm512_add_pd(position, shifter), shifter)));
             const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GT_OQ);
             known[u] = (pastEnd | _mm512_cmp_pd_mask(away, slack, _CMP_GT_OQ)) & inBlock[u];
+            // trunc(min(p, n - 0.5)) is the reference's index capped at n - 1 (every p in
+            // [n - 1, n) truncates to n - 1 too); a NaN p takes n - 0.5, and the lower bound
+            // keeps any other index inside the table.
             const __m256i j = _mm256_max_epi32(
-                _mm256_min_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(position, n)), lastIndex),
-                _mm256_setzero_si256());
+                _mm512_cvttpd_epi32(_mm512_min_pd(position, nearEnd)), _mm256_setzero_si256());
             _mm256_store_si256(reinterpret_cast<__m256i*>(index[u]), j);
         }
         // Eight loads rather than a gather, which is slow on processors that mitigate GDS; the
