@@ -218,8 +218,7 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             // Rows for whole vectors of 8 partials, on a 64-byte boundary.
             const std::size_t rows = (m_fmSinglePass.size() + 7) / 8 * 8;
             m_fmOffsets.assign(rows * kFmBlock + 8, 0.0);
-            m_fmRows =
-                m_fmOffsets.data() +
+            m_fmRowsStart =
                 (8 - reinterpret_cast<std::uintptr_t>(m_fmOffsets.data()) / sizeof(double) % 8) % 8;
             m_blockLength = kFmBlock;
             m_fmInverseFactors.assign(kPaddedBlock, 0.0);
@@ -356,7 +355,7 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
         steps.base = static_cast<double>(begin);
         steps.count = count;
         steps.factors = factors;
-        steps.offsets = offsets ? m_fmRows + first * kFmBlock : nullptr;
+        steps.offsets = offsets ? m_fmOffsets.data() + m_fmRowsStart + first * kFmBlock : nullptr;
         steps.stride = kFmBlock;
         kernel(steps);
     }
@@ -365,7 +364,8 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
 void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {
     FmSineRun& run = m_fmSineRun;  // a member: a fresh one per call costs a fill of zeros
     run.count = count;
-    run.offsets = m_fmRows + static_cast<std::size_t>(state.fmRow) * kFmBlock;
+    run.offsets =
+        m_fmOffsets.data() + m_fmRowsStart + static_cast<std::size_t>(state.fmRow) * kFmBlock;
     run.factors = m_fmFactors.data();
     run.inverseFactors = m_fmInverseFactors.data();
     run.basePeriod = state.basePeriod;

@@ -73,7 +73,7 @@ private:
     void RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     /// Steps the partials of m_fmSinglePass over [begin, begin + count) with `kernel`
     /// (fmSteps, from a factor per sample, or fmRun, from one); with `offsets`, fills their
-    /// rows of m_fmRows.
+    /// rows of m_fmOffsets.
     void StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
                         bool offsets, FmStepKernel kernel);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
@@ -115,7 +115,7 @@ private:
     std::vector<double> m_fmPeriods;
     std::vector<double> m_fmBasePeriods;
     std::vector<double> m_fmOffsets;
-    double* m_fmRows = nullptr;  // the rows within m_fmOffsets
+    std::size_t m_fmRowsStart = 0;  // where the rows begin in m_fmOffsets: 64-byte aligned
     std::vector<double> m_fmInverseFactors;
     // The arguments of the FM kernels, set afresh at every call.
     FmSteps m_fmSteps;
