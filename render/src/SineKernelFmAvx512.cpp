@@ -20,9 +20,9 @@ constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 constexpr int kVectors = static_cast<int>(kFmStepLanes / 8);
 
-// The polynomial sine of SineKernelAvx512.cpp (the same operations, so the same values and
-// the error bound stated in SineMix.h), for kGroup vectors, each step applied to all of them
-// before the next.
+// The polynomial sine of SineKernelAvx512.cpp, pi in two parts (the same operations, so the
+// same values and the error bound stated in SineMix.h), for kGroup vectors, each step
+// applied to all of them before the next.
 template <int kGroup>
 inline void PolySines(const __m512d* arg, __m512d* out) {
     const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
@@ -40,7 +40,6 @@ inline void PolySines(const __m512d* arg, __m512d* out) {
         r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiB), r[u]);
 #pragma GCC unroll 8
     for (int u = 0; u < kGroup; ++u) {
-        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiC), r[u]);
         z[u] = _mm512_mul_pd(r[u], r[u]);
         p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
     }
