@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "CycleStart.h"
+#include "PolySineAvx512.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
 
@@ -20,59 +21,6 @@ namespace {
 
 constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-
-// The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
-// bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
-// 1.5 * 2^52 (whose last mantissa bit is then the parity of k); r = arg - k * pi with pi in
-// two parts, each step one fused multiply-add; sin(arg) = (-1)^k * sin(r), and sin(r) on
-// [-pi/2, pi/2] is r * P(r^2) with P of degree 7 (near-minimax, fitted at 40 digits).
-inline __m512d PolySine(__m512d arg) {
-    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
-    const __m512d shifted =
-        _mm512_add_pd(_mm512_mul_pd(arg, _mm512_set1_pd(sinemix::kInvPi)), shifter);
-    const __m512d k = _mm512_sub_pd(shifted, shifter);
-    __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiA), arg);
-    r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiB), r);
-    const __m512d z = _mm512_mul_pd(r, r);
-    __m512d p = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
-    for (int c = 6; c >= 0; --c)
-        p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(sinemix::kSineCoefficients[c]));
-    const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63);
-    return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r, p)), sign));
-}
-
-// PolySine of kGroup vectors, each step applied to all of them before the next.
-template <int kGroup>
-[[gnu::always_inline]] inline void PolySines(const __m512d* arg, __m512d* out) {
-    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
-    __m512d shifted[kGroup], r[kGroup], z[kGroup], p[kGroup];
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u)
-        shifted[u] = _mm512_add_pd(_mm512_mul_pd(arg[u], _mm512_set1_pd(sinemix::kInvPi)), shifter);
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u)
-        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiA),
-                                arg[u]);
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u) {
-        r[u] = _mm512_fnmadd_pd(_mm512_sub_pd(shifted[u], shifter), _mm512_set1_pd(sinemix::kPiB),
-                                r[u]);
-        z[u] = _mm512_mul_pd(r[u], r[u]);
-        p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
-    }
-#pragma GCC unroll 7
-    for (int c = 6; c >= 0; --c) {
-#pragma GCC unroll 8
-        for (int u = 0; u < kGroup; ++u)
-            p[u] = _mm512_fmadd_pd(p[u], z[u], _mm512_set1_pd(sinemix::kSineCoefficients[c]));
-    }
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u) {
-        const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted[u]), 63);
-        out[u] = _mm512_castsi512_pd(
-            _mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r[u], p[u])), sign));
-    }
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include "PolySineAvx512.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
 
@@ -19,43 +20,6 @@ namespace {
 constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 constexpr int kVectors = static_cast<int>(kFmStepLanes / 8);
-
-// The polynomial sine of SineKernelAvx512.cpp, pi in two parts (the same operations, so the
-// same values and the error bound stated in SineMix.h), for kGroup vectors, each step
-// applied to all of them before the next.
-template <int kGroup>
-inline void PolySines(const __m512d* arg, __m512d* out) {
-    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
-    __m512d shifted[kGroup], k[kGroup], r[kGroup], z[kGroup], p[kGroup];
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u) {
-        shifted[u] = _mm512_add_pd(_mm512_mul_pd(arg[u], _mm512_set1_pd(sinemix::kInvPi)), shifter);
-        k[u] = _mm512_sub_pd(shifted[u], shifter);
-    }
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u)
-        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiA), arg[u]);
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u)
-        r[u] = _mm512_fnmadd_pd(k[u], _mm512_set1_pd(sinemix::kPiB), r[u]);
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u) {
-        z[u] = _mm512_mul_pd(r[u], r[u]);
-        p[u] = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
-    }
-#pragma GCC unroll 7
-    for (int c = 6; c >= 0; --c) {
-#pragma GCC unroll 8
-        for (int u = 0; u < kGroup; ++u)
-            p[u] = _mm512_fmadd_pd(p[u], z[u], _mm512_set1_pd(sinemix::kSineCoefficients[c]));
-    }
-#pragma GCC unroll 8
-    for (int u = 0; u < kGroup; ++u) {
-        const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted[u]), 63);
-        out[u] = _mm512_castsi512_pd(
-            _mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r[u], p[u])), sign));
-    }
-}
 
 // rows[u] holds lane p of sample u; afterwards rows[p] holds sample u in lane u of partial p.
 inline void Transpose(__m512d rows[8]) {
