@@ -24,13 +24,18 @@ bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const Voice
     const auto chunks =
         static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
     blockSamples = std::max<std::uint32_t>(blockSamples, 1);
-    std::vector<std::optional<VoiceRenderer>> renderers(scheduler.Participants());
+    // Each thread's renderer on cache lines of its own: a renderer writes its position and
+    // its kernels' arguments at every block.
+    struct alignas(64) Slot {
+        std::optional<VoiceRenderer> renderer;
+    };
+    std::vector<Slot> renderers(scheduler.Participants());
     std::atomic<bool> stopped{false};
     std::atomic<std::uint64_t> done{0};
     scheduler.Run(
         chunks,
         [&](std::uint32_t index, unsigned slot) {
-            std::optional<VoiceRenderer>& renderer = renderers[slot];
+            std::optional<VoiceRenderer>& renderer = renderers[slot].renderer;
             if (!renderer) renderer.emplace(mix, voice);  // its scratch made by this thread
             const std::uint32_t begin = index * chunk;
             const std::uint32_t stop = std::min(end, begin + chunk);

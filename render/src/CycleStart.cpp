@@ -110,6 +110,34 @@ bool Due(double last, double c, double period) {
     return (last - c) >= period;
 }
 
+// The count of advances n once indices up to `last` (7 or more) are stepped, with a period
+// above 1: the first n whose sum c_n is not due by `last` (Due is monotonic in n). Given a
+// cycle start c0 = c_m that the recurrence reached at an earlier index, n is at least m, so
+// the search runs over the sums from c0 on. Start from the estimate (last - c0) / p and
+// correct it by the distance left: the sums lie within k * h of c0 + k * p, which over a long
+// buffer is many periods, and every correction leaves only the rounding of the last stretch.
+// Then settle it with the comparison itself.
+double Settle(double c0, double period, double last) {
+    const double first = std::floor((last - c0) / period);
+    std::uint64_t k = first > 0.0 ? static_cast<std::uint64_t>(first) : 0;
+    double c = AddPeriods(c0, period, k);
+    for (int round = 0; round < 4; ++round) {
+        const double gap = std::floor((last - c) / period);
+        if (gap > -4.0 && gap < 4.0) break;
+        const double moved = static_cast<double>(k) + gap;
+        k = moved > 0.0 ? static_cast<std::uint64_t>(moved) : 0;
+        c = AddPeriods(c0, period, k);
+    }
+    while (k > 0) {
+        const double before = AddPeriods(c0, period, k - 1);
+        if (Due(last, before, period)) break;
+        --k;
+        c = before;
+    }
+    while (Due(last, c, period)) c = c + period;
+    return c;
+}
+
 }  // namespace
 
 bool HasClosedForm(double period) {
@@ -129,28 +157,14 @@ double CycleStartAfter(double period, std::uint32_t end) {
         return c;
     }
 
-    // The count of advances n is the first k whose sum c_k is not due by `last` (Due is
-    // monotonic in k). Start from the estimate last / p and correct it by the distance left:
-    // the sums lie within k * h of k * p, which over a long buffer is many periods, and every
-    // correction leaves only the rounding of the last stretch. Then settle it with the
-    // comparison itself.
-    std::uint64_t k = static_cast<std::uint64_t>(std::floor(last / period));
-    double c = AddPeriods(0.0, period, k);
-    for (int round = 0; round < 4; ++round) {
-        const double gap = std::floor((last - c) / period);
-        if (gap > -4.0 && gap < 4.0) break;
-        const double moved = static_cast<double>(k) + gap;
-        k = moved > 0.0 ? static_cast<std::uint64_t>(moved) : 0;
-        c = AddPeriods(0.0, period, k);
-    }
-    while (k > 0) {
-        const double before = AddPeriods(0.0, period, k - 1);
-        if (Due(last, before, period)) break;
-        --k;
-        c = before;
-    }
-    while (Due(last, c, period)) c = c + period;
-    return c;
+    return Settle(0.0, period, last);
+}
+
+double CycleStartFrom(double period, double c, std::uint32_t position, std::uint32_t end) {
+    if (end <= position) return c;
+    if (position < 8) return CycleStartAfter(period, end);
+    if (period <= 1.0) return AddPeriods(c, period, end - position);  // one per index
+    return Settle(c, period, static_cast<double>(end - 1));
 }
 
 }  // namespace brimsol::cyclestart

@@ -52,4 +52,9 @@ bool HasClosedForm(double period);
 /// with HasClosedForm(period).
 double CycleStartAfter(double period, std::uint32_t end);
 
+/// The same, given the cycle start `c` the recurrence left once indices [0, position) were
+/// stepped: from a later position the search covers only the advances between the two, a
+/// binade or two of sums.
+double CycleStartFrom(double period, double c, std::uint32_t position, std::uint32_t end);
+
 }  // namespace brimsol::cyclestart

@@ -313,7 +313,8 @@ void VoiceRenderer::Seek(std::uint32_t index) {
     for (PartialState& state : m_states) {
         if (state.modulated) continue;
         if (cyclestart::HasClosedForm(state.period)) {
-            state.cycleStart = cyclestart::CycleStartAfter(state.period, index);
+            state.cycleStart =
+                cyclestart::CycleStartFrom(state.period, state.cycleStart, m_position, index);
         } else {
             StepTo(state, index);
         }

@@ -53,6 +53,25 @@ TEST_P(CycleStartClosedForm, EqualsTheSteppedRecurrenceAtEveryEnd) {
     }
 }
 
+// A renderer seeks from where it stands: from the cycle start left at any earlier end.
+TEST_P(CycleStartClosedForm, ContinuesFromTheCycleStartOfAnyEarlierEnd) {
+    const double period = GetParam().period;
+    constexpr std::uint32_t kEnd = 300000;
+    std::vector<double> after(kEnd + 1);  // after[e]: indices [0, e) stepped
+    double c = 0.0;
+    for (std::uint32_t end = 0; end <= kEnd; ++end) {
+        if (end >= 2 && (static_cast<double>(end - 1) - c) >= period) c = c + period;
+        after[end] = c;
+    }
+    for (std::uint32_t from : {0u, 1u, 5u, 7u, 8u, 9u, 100u, 4096u, 65536u, 123457u}) {
+        for (std::uint32_t ahead : {0u, 1u, 2u, 7u, 1000u, 50001u, kEnd}) {
+            const std::uint32_t to = std::min(kEnd, from + ahead);
+            ASSERT_EQ(cyclestart::CycleStartFrom(period, after[from], from, to), after[to])
+                << "from " << from << " to " << to;
+        }
+    }
+}
+
 TEST_P(CycleStartClosedForm, AddsPeriodsLikeOneAdditionAtATime) {
     const double period = GetParam().period;
     for (double start : {0.0, period, 1.0, 3.0, 256.0, 1000.5, 65535.99, 131072.0,
