@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,40 @@ public:
 private:
     std::mt19937 m_engine;
 };
+
+// A sample already holding `existing`, a volume adjustment, and the smallest amplitude at
+// which sin * amplitude * volume carries the sum exactly onto the next whole number 1000
+// away: the sum then lies on a rounding boundary. None when the bisection finds none.
+struct BoundaryCase {
+    std::int16_t existing = 0;
+    double volume = 1.0;
+    double amplitude = 0.0;
+};
+
+std::optional<BoundaryCase> AmplitudeOnABoundary(double sine, Random& random) {
+    const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
+    const double volume = random.Chance(0.5) ? 1.0 : -0.75;
+    const double target = existing + (sine * volume > 0 ? 1000.0 : -1000.0);
+    auto rounded = [&](double amplitude) {
+        const double t = (existing + 0.5) + (sine * amplitude) * volume;
+        return std::trunc(std::max(-32768.0, std::min(32767.0, t)));
+    };
+    // The sum moves toward the target as the amplitude grows: bisect for the smallest
+    // amplitude at which it gets there.
+    auto reached = [&](double amplitude) {
+        return target > existing ? rounded(amplitude) >= target : rounded(amplitude) <= target;
+    };
+    double lo = 998.0 / std::fabs(sine * volume);
+    double hi = 1002.0 / std::fabs(sine * volume);
+    if (reached(lo) || !reached(hi)) return std::nullopt;
+    for (int step = 0; step < 200; ++step) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (mid == lo || mid == hi) break;
+        (reached(mid) ? hi : lo) = mid;
+    }
+    if (rounded(hi) != target) return std::nullopt;
+    return BoundaryCase{existing, volume, hi};
+}
 
 TestVoice RandomVoice(Random& random) {
     TestVoice voice;
@@ -451,28 +486,11 @@ int ExpectSameOnPeriodicRoundingBoundaries(const SineKernel& kernel, Random& ran
         const double x = (static_cast<double>(at) - c) / period;
         const double sine = std::sin((x + x) * 3.141592653589793 + phase);
         if (!(std::fabs(sine) > 0.05)) continue;
-        const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
-        const double volume = random.Chance(0.5) ? 1.0 : -0.75;
-        const double target = existing + (sine * volume > 0 ? 1000.0 : -1000.0);
-        auto rounded = [&](double amplitude) {
-            const double t = (existing + 0.5) + (sine * amplitude) * volume;
-            return std::trunc(std::max(-32768.0, std::min(32767.0, t)));
-        };
-        // The sum moves toward the target as the amplitude grows: bisect for the smallest
-        // amplitude at which it gets there.
-        auto reached = [&](double amplitude) {
-            return target > existing ? rounded(amplitude) >= target : rounded(amplitude) <= target;
-        };
-        double lo = 998.0 / std::fabs(sine * volume);
-        double hi = 1002.0 / std::fabs(sine * volume);
-        if (reached(lo) || !reached(hi)) continue;
-        for (int step = 0; step < 200; ++step) {
-            const double mid = lo + (hi - lo) / 2.0;
-            if (mid == lo || mid == hi) break;
-            (reached(mid) ? hi : lo) = mid;
-        }
-        const double amplitude = hi;
-        if (rounded(amplitude) != target) continue;
+        const std::optional<BoundaryCase> boundary = AmplitudeOnABoundary(sine, random);
+        if (!boundary) continue;
+        const std::int16_t existing = boundary->existing;
+        const double volume = boundary->volume;
+        const double amplitude = boundary->amplitude;
         ++boundaryCases;
         TestVoice voice = TestVoice::Partial(96000.0 / period, amplitude, phase);
         voice.volumeAdjust = volume;
@@ -757,26 +775,11 @@ TEST_P(VoiceRendererMatchesRenderVoice, WhereFmSumsLieExactlyOnRoundingBoundarie
         const double x = (static_cast<double>(at) - c) / y;
         const double sine = std::sin((x + x) * 3.141592653589793 + phase);
         if (!(std::fabs(sine) > 0.05)) continue;
-        const std::int16_t existing = random.Chance(0.5) ? 0 : (random.Chance(0.5) ? 31767 : -5000);
-        const double volume = random.Chance(0.5) ? 1.0 : -0.75;
-        const double target = existing + (sine * volume > 0 ? 1000.0 : -1000.0);
-        auto rounded = [&](double amplitude) {
-            const double t = (existing + 0.5) + (sine * amplitude) * volume;
-            return std::trunc(std::max(-32768.0, std::min(32767.0, t)));
-        };
-        auto reached = [&](double amplitude) {
-            return target > existing ? rounded(amplitude) >= target : rounded(amplitude) <= target;
-        };
-        double lo = 998.0 / std::fabs(sine * volume);
-        double hi = 1002.0 / std::fabs(sine * volume);
-        if (reached(lo) || !reached(hi)) continue;
-        for (int step = 0; step < 200; ++step) {
-            const double mid = lo + (hi - lo) / 2.0;
-            if (mid == lo || mid == hi) break;
-            (reached(mid) ? hi : lo) = mid;
-        }
-        const double amplitude = hi;
-        if (rounded(amplitude) != target) continue;
+        const std::optional<BoundaryCase> boundary = AmplitudeOnABoundary(sine, random);
+        if (!boundary) continue;
+        const std::int16_t existing = boundary->existing;
+        const double volume = boundary->volume;
+        const double amplitude = boundary->amplitude;
         ++boundaryCases;
         TestVoice voice = TestVoice::Partial(96000.0 / basePeriod, amplitude, phase);
         voice.frequencyModulation = MakeSource({fm});
