@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "CycleStart.h"
+#include "CycleStartAvx512.h"
 #include "PolySineAvx512.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
@@ -121,9 +122,7 @@ void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, do
     }
 }
 
-// CycleStartInBinade lane by lane: the count estimate truncated (it is not negative), the
-// cycle start c0 + m * step (exact: a multiple of the binade's ulp below its top), and the
-// two corrections with the recurrence's comparison.
+// CycleStartInBinade lane by lane (CycleStartInBinade8).
 void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double c0, double step,
                       double period) {
     const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
@@ -131,18 +130,9 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
     const __m512d d = _mm512_set1_pd(step);
     const __m512d inverse = _mm512_set1_pd(1.0 / step);
     const __m512d y = _mm512_set1_pd(period);
-    const __m512d zero = _mm512_setzero_pd();
     for (std::uint32_t k = 0; k < count; k += 8) {
         const __m512d i = _mm512_add_pd(_mm512_set1_pd(base + static_cast<double>(k)), lanes);
-        __m512d m = _mm512_roundscale_pd(_mm512_mul_pd(_mm512_sub_pd(i, start), inverse), kTrunc);
-        m = _mm512_max_pd(m, zero);
-        __m512d c = _mm512_add_pd(start, _mm512_mul_pd(m, d));
-        const __mmask8 later = _mm512_cmp_pd_mask(_mm512_sub_pd(i, c), y, _CMP_GE_OQ);
-        const __mmask8 earlier =
-            static_cast<__mmask8>(~later) & _mm512_cmp_pd_mask(m, zero, _CMP_GT_OQ) &
-            _mm512_cmp_pd_mask(_mm512_sub_pd(i, _mm512_sub_pd(c, d)), y, _CMP_NGE_UQ);
-        c = _mm512_mask_add_pd(c, later, c, d);
-        c = _mm512_mask_sub_pd(c, earlier, c, d);
+        const __m512d c = CycleStartInBinade8(i, start, d, inverse, y);
         const std::uint32_t lanesLeft = count - k < 8 ? count - k : 8;
         _mm512_mask_storeu_pd(offsets + k, static_cast<__mmask8>((1u << lanesLeft) - 1u),
                               _mm512_sub_pd(i, c));

@@ -10,6 +10,7 @@
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include "CycleStartAvx512.h"
 #include "PolySineAvx512.h"
 #include "SineMix.h"
 #include "render/SineKernels.h"
@@ -201,15 +202,7 @@ void StepRun(FmSteps& s) {
             _mm512_mask_storeu_pd(s.cycleStarts + lane0, used, c);
             continue;
         }
-        const __m512d m = _mm512_max_pd(
-            _mm512_roundscale_pd(_mm512_mul_pd(_mm512_sub_pd(last, c), inverse), kTrunc), zero);
-        __m512d at = _mm512_add_pd(c, _mm512_mul_pd(m, d));
-        const __mmask8 later = _mm512_cmp_pd_mask(_mm512_sub_pd(last, at), y, _CMP_GE_OQ);
-        const __mmask8 earlier =
-            static_cast<__mmask8>(~later) & _mm512_cmp_pd_mask(m, zero, _CMP_GT_OQ) &
-            _mm512_cmp_pd_mask(_mm512_sub_pd(last, _mm512_sub_pd(at, d)), y, _CMP_NGE_UQ);
-        at = _mm512_mask_add_pd(at, later, at, d);
-        at = _mm512_mask_sub_pd(at, earlier, at, d);
+        const __m512d at = CycleStartInBinade8(last, c, d, inverse, y);
         _mm512_mask_storeu_pd(s.cycleStarts + lane0, used & moving, at);
         _mm512_mask_storeu_pd(s.cycleStarts + lane0, used & static_cast<__mmask8>(~moving), c);
     }
