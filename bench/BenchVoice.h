@@ -26,7 +26,7 @@ inline SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t m
 /// takes a shape of `shapeSamples` samples, an AmFm voice a second of AM and FM at 44.1 kHz.
 /// The parameters point into the object: it is neither copied nor moved.
 struct BenchVoice {
-    enum class Kind { Sine, Shaped, AmFm };
+    enum class Kind { Sine, Shaped, AmFm, ShapedAmFm };
     BenchVoice(Kind kind, double base, double step, double loudest, std::int32_t shapeSamples) {
         for (int k = 0; k < kHarmonicCount; ++k) {
             frequencies.push_back(base + step * k);
@@ -38,12 +38,12 @@ struct BenchVoice {
         params.amplitudes = amplitudes.data();
         params.phases = phases.data();
         params.volumeAdjust = 0.7;
-        if (kind == Kind::Shaped) {
+        if (kind == Kind::Shaped || kind == Kind::ShapedAmFm) {
             shape = Source(shapeSamples, 149, 30000);
             params.shape = &shape;
             params.shapePeak = 30000;
         }
-        if (kind == Kind::AmFm) {
+        if (kind == Kind::AmFm || kind == Kind::ShapedAmFm) {
             am = Source(44100, 7, 16000);  // a second of slow sawtooth at 44.1 kHz
             fm = Source(44100, 3, 2000);
             params.amplitudeModulation = &am;

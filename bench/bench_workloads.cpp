@@ -72,6 +72,9 @@ std::vector<Workload> Workloads(bool quick) {
     Workload upper{"1 voice of partials 12-90 kHz", length / 6.0, {}};
     upper.voices.push_back(Voice(BenchVoice::Kind::Sine, 12000.0, 3250.0));
     out.push_back(std::move(upper));
+    Workload shapedAmFm{"1 shaped voice with AM and FM", length, {}};
+    shapedAmFm.voices.push_back(Voice(BenchVoice::Kind::ShapedAmFm, 220.0, 220.0));
+    out.push_back(std::move(shapedAmFm));
     return out;
 }
 
@@ -82,7 +85,7 @@ double Fastest(int repeats, const std::function<double()>& once) {
 }
 
 // Returns the reference's ns per partial-sample on the first workload (sine voices).
-double MeasureWorkloads(bool quick) {
+double MeasureWorkloads(bool quick, int onlyWorkload) {
     RenderScheduler one(0), two(1);
     double sineReference = 0.0;
     std::printf("## Workloads (ns per partial-sample; fastest of 3 interleaved repeats)\n\n");
@@ -90,7 +93,9 @@ double MeasureWorkloads(bool quick) {
         "| workload | RenderVoice | 1 thread | 2 threads | ref / 1 thr | ref / 2 thr | 2 thr / 1 "
         "thr |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
+    int index = -1;
     for (Workload& w : Workloads(quick)) {
+        if (++index != onlyWorkload && onlyWorkload >= 0) continue;
         const auto samples = static_cast<std::uint32_t>(w.seconds * kSampleRate);
         std::vector<std::int16_t> buffer(samples);
         const double partialSamples =
@@ -291,11 +296,13 @@ int main(int argc, char** argv) {
     std::string program;
     bool quick = false;
     int only = -1;
+    int workload = -1;
     std::string renderer;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--brimsol-render" && i + 1 < argc) program = argv[++i];
         if (a == "--quick") quick = true;
+        if (a == "--workload" && i + 1 < argc) workload = std::atoi(argv[++i]);
         if (a == "--only" && i + 2 < argc) {
             only = std::atoi(argv[++i]);
             renderer = argv[++i];
@@ -306,10 +313,12 @@ int main(int argc, char** argv) {
     getloadavg(load, 3);
     std::printf("# brimsol_speed (load average at start %.2f; fastest kernel %s)\n\n", load[0],
                 brimsol::FastestSineKernel().name);
-    const double sineReference = brimsol::MeasureWorkloads(quick);
-    brimsol::MeasureSox(quick, sineReference);
-    brimsol::MeasureSines();
-    if (!program.empty()) brimsol::MeasureProgram(program, quick);
+    const double sineReference = brimsol::MeasureWorkloads(quick, workload);
+    if (workload < 0) {
+        brimsol::MeasureSox(quick, sineReference);
+        brimsol::MeasureSines();
+        if (!program.empty()) brimsol::MeasureProgram(program, quick);
+    }
     getloadavg(load, 3);
     std::printf("\nload average at the end: %.2f\n", load[0]);
     return 0;

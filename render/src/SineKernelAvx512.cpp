@@ -142,29 +142,90 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
 // A shaped partial with the reference arithmetic in vectors: every operation is one IEEE
 // operation per lane, the index guards are the reference's comparisons, and the shape
 // samples are gathered only for lanes that take one.
+// The shaped block kernel takes both of the reference's quotients, offset / period and
+// (amplitude * sample) / peak, from reciprocals instead of divisions where the result is
+// provably the one the division gives, and divides only where it is not.
+//
+// Position. With r = 1 / y from rcp14 (relative error 2^-14) and two Newton steps with fused
+// multiply-adds, r is within 2u of 1 / y (u = 2^-53) for y in [2^-100, 2^900]. Then
+// p' = (offset * r) * n is within 7u * |p'| of the reference's p = (offset / y) * n, whose
+// two roundings add 4u at most. Each of the reference's decisions on p (p >= n, p > -1, the
+// truncation) changes only at a whole number, so p' gives the same index as p whenever it
+// lies farther than that from every whole number. The kernel asks for 64u * |p'|, and
+// takes p' = 0 as it is (then offset = 0 and p = 0 too), as well as any p' at least
+// n * (1 + 2^-44), which puts p past the end as well. Every other lane is divided.
+//
+// Scaled sample. q' = (a * s) * (1 / peak) lies within 3u * |q| of the reference's
+// q = (a * s) / peak (1 / peak is rounded once, the product once, the reference once). The
+// saturation at 32767 and -32768 and the truncation decide at whole numbers too, so q'
+// gives the reference's value when it lies farther than 2^-30 from every whole number
+// (with |q'| below 2^20, 3u * |q| is below 2^-32), when |q'| >= 2^20 (both saturate), and
+// when q' = 0 (then a * s = 0 and q = 0).
+namespace {
+
+// The lanes of `x` that lie farther than `slack` from every whole number.
+inline __mmask8 AwayFromWholeNumbers(__m512d x, __m512d slack) {
+    const __m512d nearest = _mm512_roundscale_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(x, nearest)), slack, _CMP_GT_OQ);
+}
+
+}  // namespace
+
 void ShapeBlockAvx512(const ShapeBlock& b) {
     const __m512d period = _mm512_set1_pd(b.period);
     const __m512d amplitude = _mm512_set1_pd(b.amplitude);
     const __m512d n = _mm512_set1_pd(static_cast<double>(b.shapeCount));
     const __m512d last = _mm512_set1_pd(static_cast<double>(b.shapeCount - 1));
     const __m512d minusOne = _mm512_set1_pd(-1.0);
+    const __m512d one = _mm512_set1_pd(1.0);
     const __m512d peak = _mm512_set1_pd(b.shapePeak);
-    const __m512d volume = _mm512_set1_pd(b.volumeAdjust);
+    const __m512d inversePeak = _mm512_set1_pd(1.0 / b.shapePeak);
+    const __m512d volume = _mm512_set1_pd(b.table != nullptr ? 1.0 : b.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
+    const __m512d smallestPeriod = _mm512_set1_pd(0x1p-100);
+    const __m512d largestPeriod = _mm512_set1_pd(0x1p900);
+    const __m512d positionSlack = _mm512_set1_pd(0x1p-47);  // 64u
+    const __m512d farPastEnd = _mm512_set1_pd(static_cast<double>(b.shapeCount) * (1.0 + 0x1p-44));
+    const __m512d scaledSlack = _mm512_set1_pd(0x1p-30);
+    const __m512d saturated = _mm512_set1_pd(0x1p20);
+    const bool unmodulated = b.fmFactors == nullptr;
+    const __m512d unmodulatedReciprocal = [&] {
+        __m512d r = _mm512_rcp14_pd(period);
+        r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(period, r, one), r);
+        return _mm512_fmadd_pd(r, _mm512_fnmadd_pd(period, r, one), r);
+    }();
 
     for (std::size_t k = 0; k < b.count; k += 8) {
         const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
         __mmask8 contributes = static_cast<__mmask8>((1u << lanes) - 1u);
-        const __m512d y = b.periods != nullptr ? _mm512_loadu_pd(b.periods + k) : period;
-        if (b.periods != nullptr) contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+        __m512d y = period;
+        __m512d r = unmodulatedReciprocal;
+        if (!unmodulated) {
+            y = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(b.fmFactors + k), period), period);
+            contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+            r = _mm512_rcp14_pd(y);
+            r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
+            r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
+        }
 
         __m512d v = zero;
         if (b.shapeCount > 0) {
-            const __m512d position =
-                _mm512_mul_pd(_mm512_div_pd(_mm512_loadu_pd(b.offsets + k), y), n);
+            const __m512d offset = _mm512_loadu_pd(b.offsets + k);
+            __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset, r), n);
+            const __mmask8 usable = _mm512_cmp_pd_mask(y, smallestPeriod, _CMP_GE_OQ) &
+                                    _mm512_cmp_pd_mask(y, largestPeriod, _CMP_LE_OQ);
+            const __mmask8 sure =
+                usable & (AwayFromWholeNumbers(
+                              position, _mm512_mul_pd(_mm512_abs_pd(position), positionSlack)) |
+                          _mm512_cmp_pd_mask(position, zero, _CMP_EQ_OQ) |
+                          _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GE_OQ));
+            const __mmask8 divide = contributes & static_cast<__mmask8>(~sure);
+            if (divide != 0) {
+                position = _mm512_mask_mul_pd(position, divide, _mm512_div_pd(offset, y), n);
+            }
             const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
             const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
             contributes &= pastEnd | inside;
@@ -172,12 +233,27 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
                 _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
             index = _mm512_mask_blend_pd(contributes, zero, index);
             const __m256i j = _mm512_cvttpd_epi32(index);
-            const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
-            const __m512d a =
-                b.amplitudes != nullptr ? _mm512_loadu_pd(b.amplitudes + k) : amplitude;
-            const __m512d scaled = _mm512_div_pd(_mm512_mul_pd(a, s), peak);
-            contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
-            v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);
+            if (b.table != nullptr) {
+                // Already saturated, truncated and times volumeAdjust; NaN fails below.
+                v = _mm512_mask_i32gather_pd(zero, contributes, j, b.table, 8);
+            } else {
+                const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
+                __m512d a = amplitude;
+                if (b.amFactors != nullptr)
+                    a = _mm512_add_pd(amplitude,
+                                      _mm512_mul_pd(_mm512_loadu_pd(b.amFactors + k), amplitude));
+                const __m512d product = _mm512_mul_pd(a, s);
+                __m512d scaled = _mm512_mul_pd(product, inversePeak);
+                const __mmask8 scaledSure =
+                    AwayFromWholeNumbers(scaled, scaledSlack) |
+                    _mm512_cmp_pd_mask(_mm512_abs_pd(scaled), saturated, _CMP_GE_OQ) |
+                    _mm512_cmp_pd_mask(scaled, zero, _CMP_EQ_OQ);
+                const __mmask8 scaledDivide = contributes & static_cast<__mmask8>(~scaledSure);
+                if (scaledDivide != 0)
+                    scaled = _mm512_mask_div_pd(scaled, scaledDivide, product, peak);
+                contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
+                v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);
+            }
         }
         const __m512d m = _mm512_loadu_pd(b.mix + k);
         const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));

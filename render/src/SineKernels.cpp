@@ -63,11 +63,11 @@ void SinePlain(const double* in, double* out, std::size_t count) {
 void ShapeBlockPlain(const ShapeBlock& b) {
     const double n = static_cast<double>(b.shapeCount);
     for (std::size_t k = 0; k < b.count; ++k) {
-        const double period = b.periods != nullptr ? b.periods[k] : b.period;
+        const double period =
+            b.fmFactors != nullptr ? b.fmFactors[k] * b.period + b.period : b.period;
         if (!(period > 0.0)) continue;
         double v = 0.0;
         if (b.shapeCount > 0) {
-            const double a = b.amplitudes != nullptr ? b.amplitudes[k] : b.amplitude;
             const double position = (b.offsets[k] / period) * n;
             std::int32_t j;
             if (position >= n) {
@@ -77,6 +77,12 @@ void ShapeBlockPlain(const ShapeBlock& b) {
             } else {
                 continue;  // NaN: no shape sample to take
             }
+            if (b.table != nullptr) {
+                sinemix::MixInto(b.mix[k], b.table[j], 1.0);
+                continue;
+            }
+            const double a =
+                b.amFactors != nullptr ? b.amplitude + b.amFactors[k] * b.amplitude : b.amplitude;
             const double scaled = (a * b.shape[j]) / b.shapePeak;
             if (scaled >= sinemix::kFullScale) {
                 v = sinemix::kFullScale;

@@ -159,13 +159,11 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             state.halfUlpScale = basePeriod * 0x1p-53;
             state.singlePass = state.margin < 0.25;
         }
-        // The shaped single pass: unmodulated, no AM, a shape that contributes, and a table
-        // of a size that stays in the cache.
-        if (m_kernel.shapedUnmodulated != nullptr && m_shape != nullptr && !modulated &&
-            m_amplitudeModulation == nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0 &&
-            m_shape->sampleCount <= 65536 && basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
-            (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
-            state.reciprocal = 1.0 / basePeriod;
+        // Without AM, a shaped partial's contributions are looked up in a table of a size
+        // that stays in the cache. The shaped single pass: unmodulated, and a shape that
+        // contributes.
+        if (m_shape != nullptr && m_amplitudeModulation == nullptr && voice.shapePeak != 0 &&
+            m_shape->sampleCount > 0 && m_shape->sampleCount <= 65536) {
             state.shapeTable.resize(static_cast<std::size_t>(m_shape->sampleCount));
             for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
                 const double value =
@@ -174,22 +172,29 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
                 state.shapeTable[static_cast<std::size_t>(j)] = value;
                 if (std::isnan(value)) state.shapeTableHasNaN = true;
             }
-            state.singlePass = true;
+            if (m_kernel.shapedUnmodulated != nullptr && !modulated && basePeriod >= 0x1p-30 &&
+                basePeriod <= 0x1p60 && (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
+                state.reciprocal = 1.0 / basePeriod;
+                state.singlePass = true;
+            }
         }
-        // The FM single pass: an FM sine partial whose base period keeps every bound of
-        // its division proof exact, with a margin that can be told from a whole number.
+        // Every FM partial with a base period from 2^-30 to 2^60 is stepped by the kernel,
+        // all of them together. The FM single pass takes an FM sine partial whose base period
+        // keeps every bound of its division proof exact, with a margin that can be told from
+        // a whole number; the others are added by the block kernels from their offsets.
         const bool buffered = mix.sampleCount > 0 && mix.samples != nullptr;
-        if (m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr &&
-            m_kernel.fmSineRun != nullptr && buffered && m_shape == nullptr && modulated &&
+        if (m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr && buffered && modulated &&
             basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
-            state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
-                                                  voice.volumeAdjust);
-            state.reciprocal = 1.0 / basePeriod;
-            state.fmSinglePass = state.margin < 0.25;
-        }
-        if (state.fmSinglePass) {
-            state.fmRow = static_cast<std::uint32_t>(m_fmSinglePass.size());
-            m_fmSinglePass.push_back(m_states.size());
+            state.fmStepped = true;
+            state.fmRow = static_cast<std::uint32_t>(m_fmStepped.size());
+            m_fmStepped.push_back(m_states.size());
+            if (m_kernel.fmSineRun != nullptr && m_shape == nullptr) {
+                state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
+                                                      voice.volumeAdjust);
+                state.reciprocal = 1.0 / basePeriod;
+                state.fmSinglePass = state.margin < 0.25;
+                m_fmSinglePasses = m_fmSinglePasses || state.fmSinglePass;
+            }
         }
         m_states.push_back(state);
     }
@@ -204,19 +209,19 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             scratch->assign(padded, 0.0);
         }
         m_retry.assign(padded, 0);
-        if (!m_fmSinglePass.empty()) {
+        if (!m_fmStepped.empty()) {
             const std::size_t lanes =
-                (m_fmSinglePass.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
+                (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
             m_fmCycleStarts.assign(lanes, 0.0);
             m_fmPeriods.assign(lanes, 0.0);
             m_fmBasePeriods.assign(lanes, 0.0);
-            for (std::size_t p = 0; p < m_fmSinglePass.size(); ++p) {
-                const PartialState& state = m_states[m_fmSinglePass[p]];
+            for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
+                const PartialState& state = m_states[m_fmStepped[p]];
                 m_fmPeriods[p] = state.period;
                 m_fmBasePeriods[p] = state.basePeriod;
             }
             // Rows for whole vectors of 8 partials, on a 64-byte boundary.
-            const std::size_t rows = (m_fmSinglePass.size() + 7) / 8 * 8;
+            const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
             m_fmOffsets.assign(rows * kFmBlock + 8, 0.0);
             m_fmRowsStart =
                 (8 - reinterpret_cast<std::uintptr_t>(m_fmOffsets.data()) / sizeof(double) % 8) % 8;
@@ -244,10 +249,10 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
     // before, the others the run's own period, so they step like an unmodulated partial.
     // Every partial sees the same runs: each run's end is found once for all of them.
     const SampleSource& fm = *m_frequencyModulation;
-    // The single-pass FM partials step run by run with the kernel where the runs are long,
-    // else sample by sample.
+    // The kernel's FM partials step run by run where the runs are long, else sample by
+    // sample.
     const bool longRuns = static_cast<std::uint64_t>(fm.sampleCount) * 4 <= m_mix.sampleCount;
-    if (!m_fmSinglePass.empty() && !longRuns) {
+    if (!m_fmStepped.empty() && !longRuns) {
         for (std::uint32_t begin = m_position; begin < end;) {
             const std::uint32_t count = std::min(kBlock, end - begin);
             FillFactors(fm, begin, count, m_fmFactors.data());
@@ -257,18 +262,18 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
     }
     const auto modulated = static_cast<std::size_t>(std::count_if(
         m_states.begin(), m_states.end(), [](const PartialState& s) { return s.modulated; }));
-    if (m_fmSinglePass.size() == modulated && !longRuns) return;
+    if (m_fmStepped.size() == modulated && !longRuns) return;
     std::uint32_t index = m_position;
     while (index < end) {
         const double i = static_cast<double>(index);
         const std::int32_t j = ModulationIndex(fm, index);
         const double factor = static_cast<double>(fm.samples[j]) / kFullScale;
         const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
-        if (!m_fmSinglePass.empty() && longRuns) {
+        if (!m_fmStepped.empty() && longRuns) {
             StepFmPartials(index, runEnd - index, &factor, false, m_kernel.fmRun);
         }
         for (PartialState& state : m_states) {
-            if (!state.modulated || state.fmSinglePass) continue;
+            if (!state.modulated || state.fmStepped) continue;
             double c = StepCycleStart(state.cycleStart, state.period, index, i);
             const double y = factor * state.basePeriod + state.basePeriod;
             if (y > 0.0 && index + 1 < runEnd) {
@@ -329,7 +334,7 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
     }
     if (m_frequencyModulation != nullptr) {
         FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data());
-        if (!m_fmSinglePass.empty()) {  // one division per FM run, not per sample
+        if (m_fmSinglePasses) {  // one division per FM run, not per sample
             double factor = NAN;
             double inverse = NAN;
             for (std::uint32_t k = 0; k < count; ++k) {
@@ -345,9 +350,9 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
 
 void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
                                    bool offsets, FmStepKernel kernel) {
-    for (std::size_t first = 0; first < m_fmSinglePass.size(); first += kFmStepLanes) {
+    for (std::size_t first = 0; first < m_fmStepped.size(); first += kFmStepLanes) {
         const std::size_t partials =
-            std::min<std::size_t>(kFmStepLanes, m_fmSinglePass.size() - first);
+            std::min<std::size_t>(kFmStepLanes, m_fmStepped.size() - first);
         FmSteps& steps = m_fmSteps;  // as m_fmSineRun
         steps.partials = static_cast<std::uint32_t>(partials);
         steps.cycleStarts = m_fmCycleStarts.data() + first;
@@ -362,11 +367,14 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
     }
 }
 
+const double* VoiceRenderer::FmRow(const PartialState& state) const {
+    return m_fmOffsets.data() + m_fmRowsStart + static_cast<std::size_t>(state.fmRow) * kFmBlock;
+}
+
 void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {
     FmSineRun& run = m_fmSineRun;  // a member: a fresh one per call costs a fill of zeros
     run.count = count;
-    run.offsets =
-        m_fmOffsets.data() + m_fmRowsStart + static_cast<std::size_t>(state.fmRow) * kFmBlock;
+    run.offsets = FmRow(state);
     run.factors = m_fmFactors.data();
     run.inverseFactors = m_fmInverseFactors.data();
     run.basePeriod = state.basePeriod;
@@ -486,9 +494,18 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
     state.period = y;
 }
 
-void VoiceRenderer::RenderSinePartial(const PartialState& state, std::uint32_t count) {
+void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count) {
+    const double x = state.basePeriod;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const double y = m_fmFactors[k] * x + x;  // as FillOffsets and the FM kernels
+        m_periods[k] = y > 0.0 ? y : NAN;
+    }
+}
+
+void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* offsets,
+                                      std::uint32_t count) {
     SineBlock block;
-    block.offsets = m_offsets.data();
+    block.offsets = offsets;
     block.periods = state.modulated ? m_periods.data() : nullptr;
     block.period = state.period;
     block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
@@ -574,17 +591,19 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     }
 }
 
-void VoiceRenderer::RenderShapedPartial(const PartialState& state, std::uint32_t count) {
+void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double* offsets,
+                                        std::uint32_t count) {
     ShapeBlock block;
-    block.offsets = m_offsets.data();
-    block.periods = state.modulated ? m_periods.data() : nullptr;
-    block.period = state.period;
-    block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    block.offsets = offsets;
+    block.fmFactors = state.modulated ? m_fmFactors.data() : nullptr;
+    block.period = state.modulated ? state.basePeriod : state.period;
+    block.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     block.amplitude = state.amplitude;
     block.shape = m_shapeSamples.data();
     block.shapeCount = static_cast<std::int32_t>(m_shapeSamples.size());
     block.shapePeak = static_cast<double>(m_voice.shapePeak);
     block.volumeAdjust = m_voice.volumeAdjust;
+    block.table = state.shapeTable.empty() ? nullptr : state.shapeTable.data();
     block.mix = m_staged.data();
     block.count = count;
     m_kernel.shaped(block);
@@ -600,14 +619,24 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         const std::uint32_t begin = m_position;
         const std::uint32_t count = std::min(m_blockLength, end - begin);
         PrepareBlock(begin, count);
-        if (!m_fmSinglePass.empty())
+        if (!m_fmStepped.empty())
             StepFmPartials(begin, count, m_fmFactors.data(), true, m_kernel.fmSteps);
         for (PartialState& state : m_states) {
             if (state.fmSinglePass) {
                 RenderFmSineRun(state, count);
                 continue;
             }
-            if (!state.singlePass) FillOffsets(state, begin, count);
+            const double* offsets = m_offsets.data();
+            if (state.fmStepped) {
+                offsets = FmRow(state);
+            } else if (!state.singlePass) {
+                FillOffsets(state, begin, count);
+            }
+            if (m_shape != nullptr && !state.singlePass) {
+                RenderShapedPartial(state, offsets, count);
+                continue;
+            }
+            if (state.fmStepped) FillFmPeriods(state, count);
             if (m_amplitudeModulation != nullptr) {
                 const double a0 = state.amplitude;
                 for (std::uint32_t k = 0; k < count; ++k)
@@ -617,10 +646,8 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
                 RenderShapeRun(state, begin, count);
             } else if (state.singlePass) {
                 RenderSineRun(state, begin, count);
-            } else if (m_shape != nullptr) {
-                RenderShapedPartial(state, count);
             } else {
-                RenderSinePartial(state, count);
+                RenderSinePartial(state, offsets, count);
             }
         }
         StoreStaged(m_staged.data(), m_mix.samples + begin, count);

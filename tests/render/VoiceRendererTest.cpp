@@ -408,13 +408,14 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirFo
 // shapes on both sides of the table's largest size, periods below 1 whose positions run
 // far past the shape's end, contributions that saturate, and volumes that make every sum
 // not a number.
-TEST_P(VoiceRendererMatchesRenderVoice, ForShapedSinglePassPartialsAtTheEdgesOfTheirForms) {
+TEST_P(VoiceRendererMatchesRenderVoice, ForShapedPartialsAtTheEdgesOfTheirForms) {
     struct Case {
         const char* name;
         std::vector<double> periods;
         int shapeSamples;
         double amplitude;
         double volume;
+        int largest = 0;  // not 0: the shape's peak, taken by its first sample
     };
     const std::vector<Case> cases = {
         {"whole-number positions", {8.0, 16.0, 32.0, 96.0}, 8, 9000.0, 1.0},
@@ -438,31 +439,57 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForShapedSinglePassPartialsAtTheEdgesOfT
         {"saturating contributions", {8.0, 50.0, 0.6}, 40, 1e9, 1.0},
         {"a volume that is not a number", {8.0, 50.0, 0.6}, 40, 1000.0, NAN},
         {"an infinite volume", {8.0, 50.0, 0.6}, 40, 1000.0, HUGE_VAL},
+        // 3000 * 49 / 49 is 3000, but 3000 * 49 times the rounded 1 / 49 is just below it.
+        {"whole-number scaled samples", {8.0, 37.0, 100.0}, 99, 3000.0, 1.0, 49},
+    };
+    // Each case also under AM and FM sources of 0, which leave every value as it is but
+    // take the block kernel, with its reciprocals, instead of the single pass; and under
+    // AM that moves the amplitude a little.
+    struct Modulation {
+        const char* name;
+        std::vector<std::int16_t> am, fm;
+    };
+    const std::vector<Modulation> modulations = {
+        {"", {}, {}},
+        {", AM of 0", {0}, {}},
+        {", FM of 0", {}, {0}},
+        {", AM and FM of 0", {0}, {0}},
+        {", gentle AM", {0, 1, -1, 2, 327, -3277}, {}},
     };
     Random random(31);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestVoice voice;
-        for (double period : c.periods) {
-            voice.frequencies.push_back(96000.0 / period);
-            voice.amplitudes.push_back(c.amplitude);
-            voice.phases.push_back(0.0);
-        }
-        voice.shape = MakeSource(random.Samples(c.shapeSamples));
-        voice.shapePeak = PeakMagnitude(voice.shape);
-        voice.volumeAdjust = c.volume;
-        const std::vector<std::int16_t> before = random.Samples(70000, 20000);
-        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            VoiceRenderer even(mix, params, GetParam());
-            VoiceRenderer odd(mix, params, GetParam());
-            constexpr std::uint32_t kChunk = 5003;
-            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
-                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                renderer.Seek(begin);
-                renderer.RenderTo(begin + kChunk);
+    for (const Case& c : cases)
+        for (const Modulation& modulation : modulations) {
+            SCOPED_TRACE(std::string(c.name) + modulation.name);
+            TestVoice voice;
+            for (double period : c.periods) {
+                voice.frequencies.push_back(96000.0 / period);
+                voice.amplitudes.push_back(c.amplitude);
+                voice.phases.push_back(0.0);
             }
-        });
-    }
+            std::vector<std::int16_t> shape = random.Samples(c.shapeSamples);
+            if (c.largest != 0) {
+                for (auto& sample : shape)
+                    sample = static_cast<std::int16_t>(random.Int(-c.largest, c.largest));
+                shape.front() = static_cast<std::int16_t>(c.largest);
+            }
+            voice.shape = MakeSource(shape);
+            voice.shapePeak = PeakMagnitude(voice.shape);
+            if (!modulation.am.empty()) voice.amplitudeModulation = MakeSource(modulation.am);
+            if (!modulation.fm.empty()) voice.frequencyModulation = MakeSource(modulation.fm);
+            voice.volumeAdjust = c.volume;
+            const std::vector<std::int16_t> before = random.Samples(70000, 20000);
+            ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+                VoiceRenderer even(mix, params, GetParam());
+                VoiceRenderer odd(mix, params, GetParam());
+                constexpr std::uint32_t kChunk = 5003;
+                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
+                     begin += kChunk, ++n) {
+                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                    renderer.Seek(begin);
+                    renderer.RenderTo(begin + kChunk);
+                }
+            });
+        }
 }
 
 // Sums of periodic partials that the C library's sine puts exactly at a whole number at one
@@ -621,36 +648,45 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForFmPartialsAtTheExtremesOfPeriodsAndSo
         {"a phase that is not a number", {37.5, 0.7}, gentle, {}, 8000.0, NAN, 1.0, 5000},
         {"an infinite phase", {37.5, 0.7}, gentle, {}, 8000.0, HUGE_VAL, 1.0, 5000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestVoice voice;
-        for (double period : c.periods) {
-            voice.frequencies.push_back(96000.0 / period);
-            voice.amplitudes.push_back(c.amplitude);
-            voice.phases.push_back(c.phase);
+    // Each case as sine partials and as shaped ones: both are stepped by the FM kernels.
+    const std::vector<std::int16_t> shape = random.Samples(300, 30000);
+    for (const Case& c : cases)
+        for (bool shaped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shaped ? ", shaped" : ""));
+            TestVoice voice;
+            for (double period : c.periods) {
+                voice.frequencies.push_back(96000.0 / period);
+                voice.amplitudes.push_back(c.amplitude);
+                voice.phases.push_back(c.phase);
+            }
+            if (shaped) {
+                voice.shape = MakeSource(shape);
+                voice.shapePeak = PeakMagnitude(voice.shape);
+            }
+            voice.frequencyModulation = MakeSource(c.fm);
+            if (!c.am.empty()) voice.amplitudeModulation = MakeSource(c.am);
+            voice.volumeAdjust = c.volume;
+            const std::vector<std::int16_t> before =
+                random.Samples(static_cast<int>(c.length), 20000);
+            ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+                VoiceRenderer even(mix, params, GetParam());
+                VoiceRenderer odd(mix, params, GetParam());
+                constexpr std::uint32_t kChunk = 4099;
+                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
+                     begin += kChunk, ++n) {
+                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+                    renderer.Seek(begin);
+                    renderer.RenderTo(begin + kChunk);
+                }
+            });
+            ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+                VoiceRenderer renderer(mix, params, GetParam());
+                while (renderer.Position() < mix.sampleCount) {
+                    renderer.RenderTo(renderer.Position() +
+                                      static_cast<std::uint32_t>(random.Int(1, 700)));
+                }
+            });
         }
-        voice.frequencyModulation = MakeSource(c.fm);
-        if (!c.am.empty()) voice.amplitudeModulation = MakeSource(c.am);
-        voice.volumeAdjust = c.volume;
-        const std::vector<std::int16_t> before = random.Samples(static_cast<int>(c.length), 20000);
-        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            VoiceRenderer even(mix, params, GetParam());
-            VoiceRenderer odd(mix, params, GetParam());
-            constexpr std::uint32_t kChunk = 4099;
-            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
-                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                renderer.Seek(begin);
-                renderer.RenderTo(begin + kChunk);
-            }
-        });
-        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            VoiceRenderer renderer(mix, params, GetParam());
-            while (renderer.Position() < mix.sampleCount) {
-                renderer.RenderTo(renderer.Position() +
-                                  static_cast<std::uint32_t>(random.Int(1, 700)));
-            }
-        });
-    }
 }
 
 // The FM single pass takes a quotient only where its remainder proves it the rounded one:
@@ -720,35 +756,40 @@ TEST_P(VoiceRendererMatchesRenderVoice, FmSinglePassProvesEveryQuotientWhateverI
 // of each, some partials skipped or left to other paths between them.
 TEST_P(VoiceRendererMatchesRenderVoice, ForFmVoicesOfEveryPartialCountUpToForty) {
     Random random(606);
-    for (int partials : {1, 2, 7, 8, 9, 15, 16, 17, 25, 31, 32, 33, 40}) {
-        SCOPED_TRACE(std::to_string(partials) + " partials");
-        TestVoice voice;
-        for (int k = 0; k < partials; ++k) {
-            voice.frequencies.push_back(random.Chance(0.1) ? random.Uniform(50000.0, 200000.0)
-                                                           : random.Uniform(30.0, 9000.0));
-            double amplitude = random.Uniform(100.0, 3000.0);
-            if (random.Chance(0.1)) amplitude = 0.0;    // skipped
-            if (random.Chance(0.05)) amplitude = 3e11;  // beyond the margin
-            voice.amplitudes.push_back(amplitude);
-            voice.phases.push_back(random.Uniform(-4.0, 4.0));
-        }
-        voice.frequencyModulation = MakeSource(random.Samples(random.Int(1, 5000), 32767));
-        if (random.Chance(0.5))
-            voice.amplitudeModulation = MakeSource(random.Samples(random.Int(1, 5000)));
-        voice.volumeAdjust = random.Uniform(-1.5, 1.5);
-        const std::vector<std::int16_t> before = random.Samples(random.Int(1000, 30000), 20000);
-        ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            const int renderers = random.Int(1, 3);
-            std::vector<std::unique_ptr<VoiceRenderer>> slots(renderers);
-            const auto chunk = static_cast<std::uint32_t>(random.Int(1, 3000));
-            for (std::uint32_t begin = 0; begin < mix.sampleCount; begin += chunk) {
-                auto& slot = slots[random.Int(0, renderers - 1)];
-                if (!slot) slot = std::make_unique<VoiceRenderer>(mix, params, GetParam());
-                slot->Seek(begin);
-                slot->RenderTo(begin + chunk);
+    for (int partials : {1, 2, 7, 8, 9, 15, 16, 17, 25, 31, 32, 33, 40})
+        for (bool shaped : {false, true}) {
+            SCOPED_TRACE(std::to_string(partials) + " partials" + (shaped ? ", shaped" : ""));
+            TestVoice voice;
+            if (shaped) {
+                voice.shape = MakeSource(random.Samples(random.Int(1, 2000)));
+                voice.shapePeak = PeakMagnitude(voice.shape);
             }
-        });
-    }
+            for (int k = 0; k < partials; ++k) {
+                voice.frequencies.push_back(random.Chance(0.1) ? random.Uniform(50000.0, 200000.0)
+                                                               : random.Uniform(30.0, 9000.0));
+                double amplitude = random.Uniform(100.0, 3000.0);
+                if (random.Chance(0.1)) amplitude = 0.0;    // skipped
+                if (random.Chance(0.05)) amplitude = 3e11;  // beyond the margin
+                voice.amplitudes.push_back(amplitude);
+                voice.phases.push_back(random.Uniform(-4.0, 4.0));
+            }
+            voice.frequencyModulation = MakeSource(random.Samples(random.Int(1, 5000), 32767));
+            if (random.Chance(0.5))
+                voice.amplitudeModulation = MakeSource(random.Samples(random.Int(1, 5000)));
+            voice.volumeAdjust = random.Uniform(-1.5, 1.5);
+            const std::vector<std::int16_t> before = random.Samples(random.Int(1000, 30000), 20000);
+            ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
+                const int renderers = random.Int(1, 3);
+                std::vector<std::unique_ptr<VoiceRenderer>> slots(renderers);
+                const auto chunk = static_cast<std::uint32_t>(random.Int(1, 3000));
+                for (std::uint32_t begin = 0; begin < mix.sampleCount; begin += chunk) {
+                    auto& slot = slots[random.Int(0, renderers - 1)];
+                    if (!slot) slot = std::make_unique<VoiceRenderer>(mix, params, GetParam());
+                    slot->Seek(begin);
+                    slot->RenderTo(begin + chunk);
+                }
+            });
+        }
 }
 
 // Sums of FM partials that the C library's sine puts exactly at a whole number at one chosen

@@ -50,14 +50,22 @@ using CycleBlockFill = void (*)(double* offsets, std::uint32_t count, double bas
 /// What the kernels need to add one shaped partial into a block of staged samples.
 struct ShapeBlock {
     const double* offsets = nullptr;  // as in SineBlock
-    const double* periods = nullptr;
+    // FM sample / 32767 per sample, or null: the period is `period` throughout. With FM the
+    // period at a sample is factor * period + period, and contributes nothing where it is
+    // not positive.
+    const double* fmFactors = nullptr;
     double period = 0.0;
-    const double* amplitudes = nullptr;
+    // AM sample / 32767 per sample, or null: the amplitude at a sample is
+    // amFactor * amplitude + amplitude, or `amplitude` throughout.
+    const double* amFactors = nullptr;
     double amplitude = 0.0;
     const double* shape = nullptr;  // the shape's samples as doubles
     std::int32_t shapeCount = 0;    // 0: every contribution is 0 (so is a peak of 0)
     double shapePeak = 0.0;
     double volumeAdjust = 1.0;
+    // Without AM, or null: the contribution of each shape sample times volumeAdjust
+    // (ShapeRun's table), looked up instead of computed; shapeCount values.
+    const double* table = nullptr;
     double* mix = nullptr;
     std::size_t count = 0;
 };

@@ -51,8 +51,12 @@ private:
         // contribution times volumeAdjust; empty when the partial does not take it.
         std::vector<double> shapeTable;
         bool shapeTableHasNaN = false;
-        // For the kernel's FM single pass (fmSineRun), when `fmSinglePass` holds: the
-        // partial's row in m_fmOffsets; `reciprocal` and `margin` as above.
+        // An FM partial stepped by the kernel (fmSteps, fmRun), when `fmStepped` holds: its
+        // cycle start and period live in m_fmCycleStarts and m_fmPeriods, its offsets in row
+        // `fmRow` of m_fmOffsets. `fmSinglePass`: it is rendered by the kernel's FM single
+        // pass (fmSineRun), with `reciprocal` and `margin` as above; otherwise by the block
+        // kernels from its row.
+        bool fmStepped = false;
         bool fmSinglePass = false;
         std::uint32_t fmRow = 0;
     };
@@ -67,16 +71,22 @@ private:
     /// The step every advance adds over [begin, begin + count) when the block lies in the
     /// binade of the cycle start (see CycleBlockFill); 0 when not.
     double BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count);
-    void RenderSinePartial(const PartialState& state, std::uint32_t count);
-    void RenderShapedPartial(const PartialState& state, std::uint32_t count);
+    /// Adds a partial from `offsets` and, for an FM partial, m_periods.
+    void RenderSinePartial(const PartialState& state, const double* offsets, std::uint32_t count);
+    void RenderShapedPartial(const PartialState& state, const double* offsets, std::uint32_t count);
+    /// m_periods[k] = the period of FM partial `state` at sample k of the block (NaN where it
+    /// is not positive), from m_fmFactors.
+    void FillFmPeriods(const PartialState& state, std::uint32_t count);
     void RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
     void RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count);
-    /// Steps the partials of m_fmSinglePass over [begin, begin + count) with `kernel`
+    /// Steps the partials of m_fmStepped over [begin, begin + count) with `kernel`
     /// (fmSteps, from a factor per sample, or fmRun, from one); with `offsets`, fills their
     /// rows of m_fmOffsets.
     void StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
                         bool offsets, FmStepKernel kernel);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
+    /// The block's offsets of FM partial `state`, filled by StepFmPartials.
+    const double* FmRow(const PartialState& state) const;
     /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
                      double* factors) const;
@@ -106,11 +116,12 @@ private:
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;
     std::vector<double> m_shapeSamples;  // the shape as doubles, for the shape kernels
-    // The FM partials that take the kernel's FM single pass (indices into m_states); their
-    // cycle starts and periods, which live here rather than in their PartialState, and base
-    // periods, for whole calls of kFmStepLanes; their offsets (one row each); and
-    // 1 / (1 + FM factor) per sample.
-    std::vector<std::size_t> m_fmSinglePass;
+    // The FM partials stepped by the kernel (indices into m_states); their cycle starts and
+    // periods, which live here rather than in their PartialState, and base periods, for
+    // whole calls of kFmStepLanes; their offsets (one row each); and 1 / (1 + FM factor)
+    // per sample, for the FM single pass.
+    std::vector<std::size_t> m_fmStepped;
+    bool m_fmSinglePasses = false;  // some partial takes the FM single pass
     std::vector<double> m_fmCycleStarts;
     std::vector<double> m_fmPeriods;
     std::vector<double> m_fmBasePeriods;
