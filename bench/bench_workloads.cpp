@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchVoice.h"
@@ -91,8 +92,8 @@ double MeasureWorkloads(bool quick, int onlyWorkload) {
     std::printf("## Workloads (ns per partial-sample; fastest of 3 interleaved repeats)\n\n");
     std::printf(
         "| workload | RenderVoice | 1 thread | 2 threads | ref / 1 thr | ref / 2 thr | 2 thr / 1 "
-        "thr |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+        "thr | machine 2 / 1 |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     int index = -1;
     for (Workload& w : Workloads(quick)) {
         if (++index != onlyWorkload && onlyWorkload >= 0) continue;
@@ -115,17 +116,37 @@ double MeasureWorkloads(bool quick, int onlyWorkload) {
                     RenderVoiceInChunks(scheduler, mix, v->params, kSampleRate / 8, {}, {});
             });
         };
-        double tr = HUGE_VAL, t1 = HUGE_VAL, t2 = HUGE_VAL;
+        // What the machine itself gives two threads at this moment: two independent
+        // one-thread renders of the workload at once, each into a buffer of its own, take
+        // tp; 2 * t1 / tp is the most any work split could gain from the second core.
+        std::vector<std::int16_t> second(samples);
+        auto pair = [&] {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            std::fill(second.begin(), second.end(), 0);
+            return Seconds([&] {
+                auto alone = [&](std::vector<std::int16_t>& into) {
+                    RenderScheduler solo(0);
+                    MixBuffer mix{into.data(), samples};
+                    for (auto& v : w.voices)
+                        RenderVoiceInChunks(solo, mix, v->params, kSampleRate / 8, {}, {});
+                };
+                std::thread other(alone, std::ref(second));
+                alone(buffer);
+                other.join();
+            });
+        };
+        double tr = HUGE_VAL, t1 = HUGE_VAL, t2 = HUGE_VAL, tp = HUGE_VAL;
         for (int r = 0; r < 3; ++r) {  // interleaved, so that a burst of load hits all alike
             tr = std::min(tr, reference());
             t1 = std::min(t1, chunked(one));
             t2 = std::min(t2, chunked(two));
+            tp = std::min(tp, pair());
         }
         const double ns = 1e9 / partialSamples;
         if (sineReference == 0.0) sineReference = tr * ns;
-        std::printf("| %s, %.0f s | %.2f | %.3f | %.3f | %.1f x | %.1f x | %.2f x |\n",
-                    w.name.c_str(), w.seconds, tr * ns, t1 * ns, t2 * ns, tr / t1, tr / t2,
-                    t1 / t2);
+        std::printf("| %s, %.0f s | %.2f | %.3f | %.3f | %.1f x | %.1f x | %.2f x | %.2f x |\n",
+                    w.name.c_str(), w.seconds, tr * ns, t1 * ns, t2 * ns, tr / t1, tr / t2, t1 / t2,
+                    2.0 * t1 / tp);
         std::fflush(stdout);
     }
     return sineReference;

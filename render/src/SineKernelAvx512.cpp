@@ -139,12 +139,10 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
     }
 }
 
-// A shaped partial with the reference arithmetic in vectors: every operation is one IEEE
-// operation per lane, the index guards are the reference's comparisons, and the shape
-// samples are gathered only for lanes that take one.
-// The shaped block kernel takes both of the reference's quotients, offset / period and
-// (amplitude * sample) / peak, from reciprocals instead of divisions where the result is
-// provably the one the division gives, and divides only where it is not.
+// A shaped partial in vectors: every step of the reference is one IEEE operation per lane,
+// and the index guards are the reference's comparisons, except that the kernel takes both
+// quotients, offset / period and (amplitude * sample) / peak, from reciprocals where the
+// result is provably the one the division gives, and divides only where it is not.
 //
 // Position. With r = 1 / y from rcp14 (relative error 2^-14) and two Newton steps with fused
 // multiply-adds, r is within 2u of 1 / y (u = 2^-53) for y in [2^-100, 2^900]. Then
@@ -162,6 +160,16 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
 // (with |q'| below 2^20, 3u * |q| is below 2^-32), when |q'| >= 2^20 (both saturate), and
 // when q' = 0 (then a * s = 0 and q = 0).
 namespace {
+
+// table[j[0]] to table[j[7]]: eight loads rather than a gather, which is slow on processors
+// that mitigate GDS (as in ShapeRunAvx512).
+inline __m512d LoadEight(const double* table, __m256i j) {
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), j);
+    __asm__("" : "+m"(at));
+    return _mm512_set_pd(table[at[7]], table[at[6]], table[at[5]], table[at[4]], table[at[3]],
+                         table[at[2]], table[at[1]], table[at[0]]);
+}
 
 // The lanes of `x` that lie farther than `slack` from every whole number.
 inline __mmask8 AwayFromWholeNumbers(__m512d x, __m512d slack) {
@@ -232,12 +240,13 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
             __m512d index =
                 _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
             index = _mm512_mask_blend_pd(contributes, zero, index);
+            // Every lane's index lies in the shape: a lane that takes no sample takes 0.
             const __m256i j = _mm512_cvttpd_epi32(index);
             if (b.table != nullptr) {
                 // Already saturated, truncated and times volumeAdjust; NaN fails below.
-                v = _mm512_mask_i32gather_pd(zero, contributes, j, b.table, 8);
+                v = LoadEight(b.table, j);
             } else {
-                const __m512d s = _mm512_mask_i32gather_pd(zero, contributes, j, b.shape, 8);
+                const __m512d s = LoadEight(b.shape, j);
                 __m512d a = amplitude;
                 if (b.amFactors != nullptr)
                     a = _mm512_add_pd(amplitude,
