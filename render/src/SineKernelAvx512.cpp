@@ -161,16 +161,6 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
 // when q' = 0 (then a * s = 0 and q = 0).
 namespace {
 
-// table[j[0]] to table[j[7]]: eight loads rather than a gather, which is slow on processors
-// that mitigate GDS (as in ShapeRunAvx512).
-inline __m512d LoadEight(const double* table, __m256i j) {
-    alignas(32) std::int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), j);
-    __asm__("" : "+m"(at));
-    return _mm512_set_pd(table[at[7]], table[at[6]], table[at[5]], table[at[4]], table[at[3]],
-                         table[at[2]], table[at[1]], table[at[0]]);
-}
-
 // The lanes of `x` that lie farther than `slack` from every whole number.
 inline __mmask8 AwayFromWholeNumbers(__m512d x, __m512d slack) {
     const __m512d nearest = _mm512_roundscale_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -206,70 +196,95 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
         return _mm512_fmadd_pd(r, _mm512_fnmadd_pd(period, r, one), r);
     }();
 
-    for (std::size_t k = 0; k < b.count; k += 8) {
-        const std::size_t lanes = b.count - k < 8 ? b.count - k : 8;
-        __mmask8 contributes = static_cast<__mmask8>((1u << lanes) - 1u);
-        __m512d y = period;
-        __m512d r = unmodulatedReciprocal;
-        if (!unmodulated) {
-            y = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(b.fmFactors + k), period), period);
-            contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
-            r = _mm512_rcp14_pd(y);
-            r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
-            r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
-        }
-
-        __m512d v = zero;
-        if (b.shapeCount > 0) {
-            const __m512d offset = _mm512_loadu_pd(b.offsets + k);
-            __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset, r), n);
-            const __mmask8 usable = _mm512_cmp_pd_mask(y, smallestPeriod, _CMP_GE_OQ) &
-                                    _mm512_cmp_pd_mask(y, largestPeriod, _CMP_LE_OQ);
-            const __mmask8 sure =
-                usable & (AwayFromWholeNumbers(
-                              position, _mm512_mul_pd(_mm512_abs_pd(position), positionSlack)) |
-                          _mm512_cmp_pd_mask(position, zero, _CMP_EQ_OQ) |
-                          _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GE_OQ));
-            const __mmask8 divide = contributes & static_cast<__mmask8>(~sure);
-            if (divide != 0) {
-                position = _mm512_mask_mul_pd(position, divide, _mm512_div_pd(offset, y), n);
+    // In two passes over up to 256 samples at a time, each with a short chain per vector, so
+    // that many vectors are in flight: first every lane's shape index and whether it takes
+    // one, then the lookups and the sums.
+    constexpr std::size_t kSpan = 256;
+    alignas(64) std::int32_t indices[kSpan];
+    __mmask8 takes[kSpan / 8];
+    for (std::size_t from = 0; from < b.count; from += kSpan) {
+        const std::size_t to = b.count - from < kSpan ? b.count : from + kSpan;
+        for (std::size_t k = from; k < to; k += 8) {
+            const std::size_t lanes = to - k < 8 ? to - k : 8;
+            __mmask8 contributes = static_cast<__mmask8>((1u << lanes) - 1u);
+            __m512d y = period;
+            __m512d r = unmodulatedReciprocal;
+            if (!unmodulated) {
+                y = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(b.fmFactors + k), period), period);
+                contributes &= _mm512_cmp_pd_mask(y, zero, _CMP_GT_OQ);
+                r = _mm512_rcp14_pd(y);
+                r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
+                r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(y, r, one), r);
             }
-            const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
-            const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
-            contributes &= pastEnd | inside;
-            __m512d index =
-                _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
-            index = _mm512_mask_blend_pd(contributes, zero, index);
-            // Every lane's index lies in the shape: a lane that takes no sample takes 0.
-            const __m256i j = _mm512_cvttpd_epi32(index);
-            if (b.table != nullptr) {
-                // Already saturated, truncated and times volumeAdjust; NaN fails below.
-                v = LoadEight(b.table, j);
-            } else {
-                const __m512d s = LoadEight(b.shape, j);
-                __m512d a = amplitude;
-                if (b.amFactors != nullptr)
-                    a = _mm512_add_pd(amplitude,
-                                      _mm512_mul_pd(_mm512_loadu_pd(b.amFactors + k), amplitude));
-                const __m512d product = _mm512_mul_pd(a, s);
-                __m512d scaled = _mm512_mul_pd(product, inversePeak);
-                const __mmask8 scaledSure =
-                    AwayFromWholeNumbers(scaled, scaledSlack) |
-                    _mm512_cmp_pd_mask(_mm512_abs_pd(scaled), saturated, _CMP_GE_OQ) |
-                    _mm512_cmp_pd_mask(scaled, zero, _CMP_EQ_OQ);
-                const __mmask8 scaledDivide = contributes & static_cast<__mmask8>(~scaledSure);
-                if (scaledDivide != 0)
-                    scaled = _mm512_mask_div_pd(scaled, scaledDivide, product, peak);
-                contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
-                v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom), kTrunc);
+            __m256i j = _mm256_setzero_si256();
+            if (b.shapeCount > 0) {
+                const __m512d offset = _mm512_loadu_pd(b.offsets + k);
+                __m512d position = _mm512_mul_pd(_mm512_mul_pd(offset, r), n);
+                const __mmask8 usable = _mm512_cmp_pd_mask(y, smallestPeriod, _CMP_GE_OQ) &
+                                        _mm512_cmp_pd_mask(y, largestPeriod, _CMP_LE_OQ);
+                const __mmask8 sure =
+                    usable & (AwayFromWholeNumbers(
+                                  position, _mm512_mul_pd(_mm512_abs_pd(position), positionSlack)) |
+                              _mm512_cmp_pd_mask(position, zero, _CMP_EQ_OQ) |
+                              _mm512_cmp_pd_mask(position, farPastEnd, _CMP_GE_OQ));
+                const __mmask8 divide = contributes & static_cast<__mmask8>(~sure);
+                if (divide != 0) {
+                    position = _mm512_mask_mul_pd(position, divide, _mm512_div_pd(offset, y), n);
+                }
+                const __mmask8 pastEnd = _mm512_cmp_pd_mask(position, n, _CMP_GE_OQ);
+                const __mmask8 inside = _mm512_cmp_pd_mask(position, minusOne, _CMP_GT_OQ);
+                contributes &= pastEnd | inside;
+                __m512d index =
+                    _mm512_mask_blend_pd(pastEnd, _mm512_roundscale_pd(position, kTrunc), last);
+                // Every lane's index lies in the shape: a lane that takes no sample takes 0.
+                index = _mm512_mask_blend_pd(contributes, zero, index);
+                j = _mm512_cvttpd_epi32(index);
             }
+            _mm256_store_si256(reinterpret_cast<__m256i*>(indices + (k - from)), j);
+            takes[(k - from) / 8] = contributes;
         }
-        const __m512d m = _mm512_loadu_pd(b.mix + k);
-        const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
-        contributes &= _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
-        const __m512d rounded =
-            _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
-        _mm512_mask_storeu_pd(b.mix + k, contributes, rounded);
+        // The indices are read back from memory rather than taken out of the vector lane by
+        // lane.
+        __asm__("" : "+m"(indices));
+        for (std::size_t k = from; k < to; k += 8) {
+            __mmask8 contributes = takes[(k - from) / 8];
+            __m512d v = zero;
+            if (b.shapeCount > 0) {
+                const std::int32_t* at = indices + (k - from);
+                const double* values = b.table != nullptr ? b.table : b.shape;
+                // Eight loads rather than a gather, which is slow on processors that
+                // mitigate GDS (as in ShapeRunAvx512).
+                const __m512d w =
+                    _mm512_set_pd(values[at[7]], values[at[6]], values[at[5]], values[at[4]],
+                                  values[at[3]], values[at[2]], values[at[1]], values[at[0]]);
+                if (b.table != nullptr) {
+                    v = w;  // saturated, truncated and times volumeAdjust; NaN fails below
+                } else {
+                    __m512d a = amplitude;
+                    if (b.amFactors != nullptr)
+                        a = _mm512_add_pd(
+                            amplitude, _mm512_mul_pd(_mm512_loadu_pd(b.amFactors + k), amplitude));
+                    const __m512d product = _mm512_mul_pd(a, w);
+                    __m512d scaled = _mm512_mul_pd(product, inversePeak);
+                    const __mmask8 scaledSure =
+                        AwayFromWholeNumbers(scaled, scaledSlack) |
+                        _mm512_cmp_pd_mask(_mm512_abs_pd(scaled), saturated, _CMP_GE_OQ) |
+                        _mm512_cmp_pd_mask(scaled, zero, _CMP_EQ_OQ);
+                    const __mmask8 scaledDivide = contributes & static_cast<__mmask8>(~scaledSure);
+                    if (scaledDivide != 0)
+                        scaled = _mm512_mask_div_pd(scaled, scaledDivide, product, peak);
+                    contributes &= _mm512_cmp_pd_mask(scaled, scaled, _CMP_ORD_Q);
+                    v = _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(scaled, top), bottom),
+                                             kTrunc);
+                }
+            }
+            const __m512d m = _mm512_loadu_pd(b.mix + k);
+            const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half), _mm512_mul_pd(v, volume));
+            contributes &= _mm512_cmp_pd_mask(t, t, _CMP_ORD_Q);
+            const __m512d rounded =
+                _mm512_roundscale_pd(_mm512_max_pd(_mm512_min_pd(t, top), bottom), kTrunc);
+            _mm512_mask_storeu_pd(b.mix + k, contributes, rounded);
+        }
     }
 }
 
