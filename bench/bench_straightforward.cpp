@@ -1,11 +1,13 @@
 // The straightforward renderer that brimsol-render's start-up is measured against: reads a
 // table, renders each row with the reference RenderVoice into one buffer, and writes the
 // wave file with plain stdio, on one thread, with no safe replacement. It takes the
-// program's defaults for the settings (1 second, Harmonic N 1, volume adjust 1).
+// program's defaults for the settings (1 second, Harmonic N 1, volume adjust 1), or the
+// duration given.
 //
-// Usage: brimsol_straightforward TABLE OUTPUT
+// Usage: brimsol_straightforward TABLE OUTPUT [SECONDS]
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "RowVoices.h"
@@ -45,8 +47,8 @@ std::vector<unsigned char> WaveHeader(std::uint32_t dataBytes) {
 
 int main(int argc, char** argv) {
     using namespace brimsol;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: brimsol_straightforward TABLE OUTPUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: brimsol_straightforward TABLE OUTPUT [SECONDS]\n");
         return 2;
     }
     const CsvReadResult read = ReadToneTableCsv(argv[1]);
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", read.error.c_str());
         return 1;
     }
-    const MakeWaveSettings settings;
+    MakeWaveSettings settings;
+    if (argc == 4) settings.duration = std::atof(argv[3]);
     const std::uint32_t count = SampleCountForDuration(settings.duration);
     std::vector<std::int16_t> samples(count, 0);
     MixBuffer mix{samples.data(), count};
