@@ -29,6 +29,12 @@ constexpr std::size_t kPaddedLongBlock = kLongBlock + kSineLanes;
 // one row of kFmBlock each (25 KB for 25 partials), stay close to L1 with the block's
 // other arrays, while each partial's set-up is spread over enough samples.
 constexpr std::uint32_t kFmBlock = 128;
+// A voice of at most kFewFmPartials FM partials whose FM source's runs average at least
+// kLongFmRun samples is stepped run by run in StepFmBlock; other voices step sample by
+// sample in the kernel, all partials together, which costs about as much for one partial as
+// for eight but less than the run-by-run form once there are more than a few.
+constexpr std::uint64_t kLongFmRun = 32;
+constexpr std::size_t kFewFmPartials = 4;
 
 // The smallest period for which the cycle start of a block is found lane by lane in the
 // binade form (CycleStartInBinade, the kernels' CycleBlockFill and single passes). Their
@@ -367,6 +373,83 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
     }
 }
 
+void VoiceRenderer::StepFmBlock(std::uint32_t begin, std::uint32_t count) {
+    if (m_fmStepped.size() > kFewFmPartials ||
+        static_cast<std::uint64_t>(m_frequencyModulation->sampleCount) * kLongFmRun >
+            m_mix.sampleCount) {
+        StepFmPartials(begin, count, m_fmFactors.data(), true, m_kernel.fmSteps);
+        return;
+    }
+    // The runs' ends within the block, found once for all partials (equal factors in a row
+    // give equal periods, so they count as one run).
+    std::uint32_t ends[kFmBlock];
+    std::uint32_t runs = 0;
+    for (std::uint32_t k = 0; k < count;) {
+        std::uint32_t e = k + 1;
+        while (e < count && m_fmFactors[e] == m_fmFactors[k]) ++e;
+        ends[runs++] = e;
+        k = e;
+    }
+    for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
+        const double x = m_states[m_fmStepped[p]].basePeriod;
+        double* row = m_fmOffsets.data() + m_fmRowsStart + p * kFmBlock;
+        double c = m_fmCycleStarts[p];
+        double y = m_fmPeriods[p];
+        for (std::uint32_t r = 0, k = 0; r < runs; k = ends[r++]) {
+            // The run's first index steps with the period left by the index before and
+            // takes the run's period; the others step with that period alone.
+            const std::uint32_t index = begin + k;
+            const double i = static_cast<double>(index);
+            c = StepCycleStart(c, y, index, i);
+            y = m_fmFactors[k] * x + x;
+            row[k] = i - c;
+            const std::uint32_t rest = ends[r] - k - 1;
+            if (rest == 0) continue;
+            if (y > 0.0) {
+                FillConstantPeriod(row + k + 1, index + 1, rest, c, y);
+            } else {
+                m_kernel.fillOffsets(row + k + 1, 0, rest, i + 1.0, c);  // nothing moves
+            }
+        }
+        m_fmCycleStarts[p] = c;
+        m_fmPeriods[p] = y;
+    }
+}
+
+void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count,
+                                       double& c, double y) const {
+    const double base = static_cast<double>(begin);
+    const double last = base + static_cast<double>(count - 1);
+    // The binade form where every cycle start the indices reach, and the one past it that
+    // the comparison looks at, lie in c's binade (as BinadeStep), and c has caught up: the
+    // index before holds no advance back. After the period of an FM run shrinks, or after a
+    // run without advances, c may lag behind by more than a period, and then advances come
+    // at one per sample until it has caught up, which the binade form does not count.
+    if (y >= kBinadePeriod && ((base - 1.0) - c) < y) {
+        const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
+        if (binade.step > 0.0 && c >= binade.bottom && last + y + 1.0 < binade.top) {
+            m_kernel.cycleBlock(offsets, count, base, c, binade.step, y);
+            c = cyclestart::CycleStartInBinade(last, c, binade.step, y);
+            return;
+        }
+    }
+    const double hi = base + static_cast<double>(count);
+    std::uint32_t k = 0;
+    while (k < count) {
+        const double next = NextAdvance(c, y, base + static_cast<double>(k), hi);
+        const auto runEnd = static_cast<std::uint32_t>(next - base);
+        if (k < runEnd) {
+            m_kernel.fillOffsets(offsets, k, runEnd, base, c);
+            k = runEnd;
+        }
+        if (k < count) {
+            c = c + y;
+            offsets[k] = (base + static_cast<double>(k)) - c;
+            ++k;
+        }
+    }
+}
+
 const double* VoiceRenderer::FmRow(const PartialState& state) const {
     return m_fmOffsets.data() + m_fmRowsStart + static_cast<std::size_t>(state.fmRow) * kFmBlock;
 }
@@ -619,8 +702,7 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         const std::uint32_t begin = m_position;
         const std::uint32_t count = std::min(m_blockLength, end - begin);
         PrepareBlock(begin, count);
-        if (!m_fmStepped.empty())
-            StepFmPartials(begin, count, m_fmFactors.data(), true, m_kernel.fmSteps);
+        if (!m_fmStepped.empty()) StepFmBlock(begin, count);
         for (PartialState& state : m_states) {
             if (state.fmSinglePass) {
                 RenderFmSineRun(state, count);

@@ -84,6 +84,15 @@ private:
     /// rows of m_fmOffsets.
     void StepFmPartials(std::uint32_t begin, std::uint32_t count, const double* factors,
                         bool offsets, FmStepKernel kernel);
+    /// Steps the partials of m_fmStepped over the block [begin, begin + count) and fills
+    /// their rows of m_fmOffsets: where the FM source's runs are long, run by run, each run
+    /// after its first index like an unmodulated partial; else with the kernel's fmSteps.
+    void StepFmBlock(std::uint32_t begin, std::uint32_t count);
+    /// offsets[k] = (begin + k) - c for k in [0, count), for a partial whose period stays
+    /// `y` over those indices (all above 0), from the cycle start `c` left by the index
+    /// before, which it moves on as the recurrence does.
+    void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count, double& c,
+                            double y) const;
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
