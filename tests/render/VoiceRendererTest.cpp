@@ -135,6 +135,19 @@ void ExpectSameAsReference(const std::vector<TestVoice>& voices,
     }
 }
 
+// Renders the voice in chunks of `chunk` samples, taken in turn by two renderers that each
+// seek past the other's chunks, as two threads of the job do.
+void RenderInTurns(MixBuffer& mix, const VoiceParams& params, const SineKernel& kernel,
+                   std::uint32_t chunk) {
+    VoiceRenderer even(mix, params, kernel);
+    VoiceRenderer odd(mix, params, kernel);
+    for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += chunk, ++n) {
+        VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+        renderer.Seek(begin);
+        renderer.RenderTo(begin + chunk);
+    }
+}
+
 class VoiceRendererMatchesRenderVoice : public ::testing::TestWithParam<SineKernel> {};
 
 TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesRenderedInRandomBlocks) {
@@ -260,14 +273,7 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForPeriodsAtTheEdgesOfTheClosedFormSeek)
     const std::vector<std::int16_t> before(200000, 7);
     for (const TestVoice* v : {&voice, &modulated}) {
         ExpectSameAsReference({*v}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-            VoiceRenderer even(mix, params, GetParam());
-            VoiceRenderer odd(mix, params, GetParam());
-            constexpr std::uint32_t kChunk = 12345;
-            for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += kChunk, ++n) {
-                VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                renderer.Seek(begin);
-                renderer.RenderTo(begin + kChunk);
-            }
+            RenderInTurns(mix, params, GetParam(), 12345);
         });
     }
 }
@@ -389,15 +395,7 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForSinglePassPartialsAtTheEdgesOfTheirFo
         const std::vector<std::int16_t> before(c.length, -3);
         for (const TestVoice* v : {&voice, &modulated}) {
             ExpectSameAsReference({*v}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-                VoiceRenderer even(mix, params, GetParam());
-                VoiceRenderer odd(mix, params, GetParam());
-                constexpr std::uint32_t kChunk = 4099;
-                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
-                     begin += kChunk, ++n) {
-                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                    renderer.Seek(begin);
-                    renderer.RenderTo(begin + kChunk);
-                }
+                RenderInTurns(mix, params, GetParam(), 4099);
             });
         }
     }
@@ -479,15 +477,7 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForShapedPartialsAtTheEdgesOfTheirForms)
             voice.volumeAdjust = c.volume;
             const std::vector<std::int16_t> before = random.Samples(70000, 20000);
             ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-                VoiceRenderer even(mix, params, GetParam());
-                VoiceRenderer odd(mix, params, GetParam());
-                constexpr std::uint32_t kChunk = 5003;
-                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
-                     begin += kChunk, ++n) {
-                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                    renderer.Seek(begin);
-                    renderer.RenderTo(begin + kChunk);
-                }
+                RenderInTurns(mix, params, GetParam(), 5003);
             });
         }
 }
@@ -669,15 +659,7 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForFmPartialsAtTheExtremesOfPeriodsAndSo
             const std::vector<std::int16_t> before =
                 random.Samples(static_cast<int>(c.length), 20000);
             ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
-                VoiceRenderer even(mix, params, GetParam());
-                VoiceRenderer odd(mix, params, GetParam());
-                constexpr std::uint32_t kChunk = 4099;
-                for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount;
-                     begin += kChunk, ++n) {
-                    VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
-                    renderer.Seek(begin);
-                    renderer.RenderTo(begin + kChunk);
-                }
+                RenderInTurns(mix, params, GetParam(), 4099);
             });
             ExpectSameAsReference({voice}, before, [&](MixBuffer& mix, const VoiceParams& params) {
                 VoiceRenderer renderer(mix, params, GetParam());
