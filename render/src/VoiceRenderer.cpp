@@ -420,21 +420,35 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
                                        double& c, double y) const {
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
-    // The binade form where every cycle start the indices reach, and the one past it that
-    // the comparison looks at, lie in c's binade (as BinadeStep), and c has caught up: the
-    // index before holds no advance back. After the period of an FM run shrinks, or after a
-    // run without advances, c may lag behind by more than a period, and then advances come
-    // at one per sample until it has caught up, which the binade form does not count.
-    if (y >= kBinadePeriod && ((base - 1.0) - c) < y) {
+    // One sample of the recurrence: the cycle start moves on when a whole period has passed.
+    auto step = [&](std::uint32_t k) {
+        const double i = base + static_cast<double>(k);
+        if ((i - c) >= y) c = c + y;
+        offsets[k] = i - c;
+    };
+    std::uint32_t k = 0;
+    if (y >= kBinadePeriod) {
+        // After the period of an FM run shrinks, or after a run without advances, c may lag
+        // behind by more than a period, and then advances come at one per sample until it
+        // has caught up (the index before holds no advance back); those samples are stepped
+        // one by one. Then the binade form, where every cycle start the indices reach, and
+        // the one past it that the comparison looks at, lie in c's binade (as BinadeStep).
+        while (k < count && !(((base + static_cast<double>(k) - 1.0) - c) < y)) step(k++);
+        if (k == count) return;
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
         if (binade.step > 0.0 && c >= binade.bottom && last + y + 1.0 < binade.top) {
-            m_kernel.cycleBlock(offsets, count, base, c, binade.step, y);
+            m_kernel.cycleBlock(offsets + k, count - k, base + static_cast<double>(k), c,
+                                binade.step, y);
             c = cyclestart::CycleStartInBinade(last, c, binade.step, y);
             return;
         }
     }
+    // Short periods advance every few samples: the recurrence itself, sample by sample.
+    if (y < 8.0) {
+        for (; k < count; ++k) step(k);
+        return;
+    }
     const double hi = base + static_cast<double>(count);
-    std::uint32_t k = 0;
     while (k < count) {
         const double next = NextAdvance(c, y, base + static_cast<double>(k), hi);
         const auto runEnd = static_cast<std::uint32_t>(next - base);
