@@ -200,12 +200,20 @@ void TableEditor::RecordEdit(int row, int column, const std::string& oldText,
                              tr("Typing in row %1 \"%2\"").arg(row + 1).arg(Header(column))));
 }
 
+// The status line says what was undone or redone, so that it no longer reports the step
+// that has just been taken back.
 void TableEditor::Undo() {
-    if (CanChange()) m_undo->undo();
+    if (!CanChange() || !m_undo->canUndo()) return;
+    const QString text = m_undo->undoText();
+    m_undo->undo();
+    emit statusText(tr("Undone: %1.").arg(text));
 }
 
 void TableEditor::Redo() {
-    if (CanChange()) m_undo->redo();
+    if (!CanChange() || !m_undo->canRedo()) return;
+    const QString text = m_undo->redoText();
+    m_undo->redo();
+    emit statusText(tr("Redone: %1.").arg(text));
 }
 
 void TableEditor::Copy() {

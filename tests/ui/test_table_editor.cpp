@@ -335,11 +335,14 @@ void TestTableEditor::eachActionChangesTheCellsAndOneUndoPutsThemBack() {
     c.act(h);
     QTRY_COMPARE(h.editor->UndoStack()->count(), 1);
     QCOMPARE(Difference(h.model->Table(), expected), QString());
+    const QString step = h.editor->UndoStack()->undoText();
 
     QTest::keySequence(h.grid, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(Difference(h.model->Table(), before), QString());
+    QCOMPARE(h.status, QString("Undone: %1.").arg(step));  // not what the step itself said
     QTest::keySequence(h.grid, QKeySequence(Qt::CTRL | Qt::Key_Y));
     QCOMPARE(Difference(h.model->Table(), expected), QString());
+    QCOMPARE(h.status, QString("Redone: %1.").arg(step));
     QTest::keySequence(h.grid, QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(Difference(h.model->Table(), before), QString());
     QTest::keySequence(h.grid, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
