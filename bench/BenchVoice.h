@@ -26,7 +26,7 @@ inline SampleSource Source(std::int32_t count, std::int32_t step, std::int32_t m
 /// takes a shape of `shapeSamples` samples, an AmFm voice a second of AM and FM at 44.1 kHz.
 /// The parameters point into the object: it is neither copied nor moved.
 struct BenchVoice {
-    enum class Kind { Sine, Shaped, AmFm, ShapedAmFm };
+    enum class Kind { Sine, Shaped, AmFm, ShapedAmFm, Am };
     BenchVoice(Kind kind, double base, double step, double loudest, std::int32_t shapeSamples) {
         for (int k = 0; k < kHarmonicCount; ++k) {
             frequencies.push_back(base + step * k);
@@ -43,10 +43,12 @@ struct BenchVoice {
             params.shape = &shape;
             params.shapePeak = 30000;
         }
-        if (kind == Kind::AmFm || kind == Kind::ShapedAmFm) {
+        if (kind == Kind::AmFm || kind == Kind::ShapedAmFm || kind == Kind::Am) {
             am = Source(44100, 7, 16000);  // a second of slow sawtooth at 44.1 kHz
-            fm = Source(44100, 3, 2000);
             params.amplitudeModulation = &am;
+        }
+        if (kind == Kind::AmFm || kind == Kind::ShapedAmFm) {
+            fm = Source(44100, 3, 2000);
             params.frequencyModulation = &fm;
         }
     }

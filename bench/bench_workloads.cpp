@@ -73,6 +73,9 @@ std::vector<Workload> Workloads(bool quick) {
     Workload upper{"1 voice of partials 12-90 kHz", length / 6.0, {}};
     upper.voices.push_back(Voice(BenchVoice::Kind::Sine, 12000.0, 3250.0));
     out.push_back(std::move(upper));
+    Workload am{"1 voice with AM", length, {}};
+    am.voices.push_back(Voice(BenchVoice::Kind::Am, 220.0, 220.0));
+    out.push_back(std::move(am));
     Workload shapedAmFm{"1 shaped voice with AM and FM", length, {}};
     shapedAmFm.voices.push_back(Voice(BenchVoice::Kind::ShapedAmFm, 220.0, 220.0));
     out.push_back(std::move(shapedAmFm));

@@ -522,7 +522,7 @@ inline std::size_t ListRetries(std::size_t group, const __mmask8* inBlock, const
 template <bool kProveQuotient, typename Cycle>
 std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     double* const mix = run.mix;
-    const double* const amplitudes = run.amplitudes;
+    const double* const amFactors = run.amFactors;
     const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
     const __m512d y = _mm512_set1_pd(run.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
@@ -578,9 +578,13 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
 #pragma GCC unroll 8
         for (int u = 0; u < kGroup; ++u) {
             const std::size_t k = group + 8 * static_cast<std::size_t>(u);
-            const __m512d a = amplitudes != nullptr
-                                  ? _mm512_maskz_loadu_pd(inBlock[u], amplitudes + k)
-                                  : amplitude;
+            // The reference's amplitude after AM, a + (s / 32767) * a.
+            const __m512d a =
+                amFactors != nullptr
+                    ? _mm512_add_pd(amplitude,
+                                    _mm512_mul_pd(_mm512_maskz_loadu_pd(inBlock[u], amFactors + k),
+                                                  amplitude))
+                    : amplitude;
             const __m512d m = _mm512_maskz_loadu_pd(inBlock[u], mix + k);
             const __m512d t = _mm512_add_pd(_mm512_add_pd(m, half),
                                             _mm512_mul_pd(_mm512_mul_pd(sine[u], a), volume));

@@ -631,7 +631,7 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.reciprocal = state.reciprocal;
     run.halfUlpScale = state.halfUlpScale;
     run.everySample = state.period < 1.0;
-    run.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
+    run.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     run.amplitude = state.amplitude;
     run.phase = state.phase;
     run.volumeAdjust = m_voice.volumeAdjust;
@@ -652,7 +652,8 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     state.cycleStart = run.cycleStart;
     for (std::size_t r = 0; r < retries; ++r) {
         const std::uint32_t k = m_retry[r];
-        const double a = run.amplitudes != nullptr ? run.amplitudes[k] : run.amplitude;
+        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
+                                                  : run.amplitude;
         const double arg = sinemix::SineArgument(m_offsets[k], run.period, run.phase);
         sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
     }
@@ -733,7 +734,7 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
                 continue;
             }
             if (state.fmStepped) FillFmPeriods(state, count);
-            if (m_amplitudeModulation != nullptr) {
+            if (m_amplitudeModulation != nullptr && !state.singlePass) {
                 const double a0 = state.amplitude;
                 for (std::uint32_t k = 0; k < count; ++k)
                     m_amplitudes[k] = a0 + m_amFactors[k] * a0;

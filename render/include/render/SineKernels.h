@@ -83,7 +83,9 @@ struct SineRun {
     double reciprocal = 0.0;    // 1.0 / period
     double halfUlpScale = 0.0;  // period * 2^-53
     bool everySample = false;   // true: period below 1, the cycle starts anew at each sample
-    const double* amplitudes = nullptr;  // amplitude per sample after AM, or null: `amplitude`
+    // AM sample / 32767 per sample, or null: the amplitude at a sample is
+    // amFactor * amplitude + amplitude, or `amplitude` throughout.
+    const double* amFactors = nullptr;
     double amplitude = 0.0;
     double phase = 0.0;
     double volumeAdjust = 1.0;
