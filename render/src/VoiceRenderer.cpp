@@ -448,6 +448,11 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
         for (; k < count; ++k) step(k);
         return;
     }
+    FillByAdvances(offsets, k, count, base, c, y);
+}
+
+void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count,
+                                   double base, double& c, double y) const {
     const double hi = base + static_cast<double>(count);
     while (k < count) {
         const double next = NextAdvance(c, y, base + static_cast<double>(k), hi);
@@ -555,25 +560,12 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
         if (FillOffsetsInBinade(state, begin, count)) return;
         const double y = state.period;
         const double base = static_cast<double>(begin);
-        const double hi = base + static_cast<double>(count);
         std::uint32_t k = 0;
         if (begin == 0) {  // sample 0 never moves the cycle start
             m_offsets[0] = 0.0 - c;
             k = 1;
         }
-        while (k < count) {
-            const double next = NextAdvance(c, y, static_cast<double>(begin + k), hi);
-            const auto runEnd = static_cast<std::uint32_t>(next - static_cast<double>(begin));
-            if (k < runEnd) {
-                m_kernel.fillOffsets(m_offsets.data(), k, runEnd, base, c);
-                k = runEnd;
-            }
-            if (k < count) {
-                c = c + y;
-                m_offsets[k] = static_cast<double>(begin + k) - c;
-                ++k;
-            }
-        }
+        FillByAdvances(m_offsets.data(), k, count, base, c, y);
         state.cycleStart = c;
         return;
     }
@@ -601,6 +593,11 @@ void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count
 
 void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* offsets,
                                       std::uint32_t count) {
+    if (state.fmStepped) FillFmPeriods(state, count);  // FillOffsets fills the others'
+    if (m_amplitudeModulation != nullptr) {
+        const double a0 = state.amplitude;
+        for (std::uint32_t k = 0; k < count; ++k) m_amplitudes[k] = a0 + m_amFactors[k] * a0;
+    }
     SineBlock block;
     block.offsets = offsets;
     block.periods = state.modulated ? m_periods.data() : nullptr;
@@ -729,20 +726,12 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
             } else if (!state.singlePass) {
                 FillOffsets(state, begin, count);
             }
-            if (m_shape != nullptr && !state.singlePass) {
-                RenderShapedPartial(state, offsets, count);
-                continue;
-            }
-            if (state.fmStepped) FillFmPeriods(state, count);
-            if (m_amplitudeModulation != nullptr && !state.singlePass) {
-                const double a0 = state.amplitude;
-                for (std::uint32_t k = 0; k < count; ++k)
-                    m_amplitudes[k] = a0 + m_amFactors[k] * a0;
-            }
             if (state.singlePass && m_shape != nullptr) {
                 RenderShapeRun(state, begin, count);
             } else if (state.singlePass) {
                 RenderSineRun(state, begin, count);
+            } else if (m_shape != nullptr) {
+                RenderShapedPartial(state, offsets, count);
             } else {
                 RenderSinePartial(state, offsets, count);
             }

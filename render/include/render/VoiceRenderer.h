@@ -71,7 +71,8 @@ private:
     /// The step every advance adds over [begin, begin + count) when the block lies in the
     /// binade of the cycle start (see CycleBlockFill); 0 when not.
     double BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count);
-    /// Adds a partial from `offsets` and, for an FM partial, m_periods.
+    /// Adds a partial from `offsets` and, for an FM partial, its periods per sample (filled
+    /// here for a partial stepped by the kernel, by FillOffsets for the others).
     void RenderSinePartial(const PartialState& state, const double* offsets, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, const double* offsets, std::uint32_t count);
     /// m_periods[k] = the period of FM partial `state` at sample k of the block (NaN where it
@@ -93,6 +94,10 @@ private:
     /// before, which it moves on as the recurrence does.
     void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count, double& c,
                             double y) const;
+    /// offsets[j] for j in [k, count) as above, one NextAdvance per advance; `base` is the
+    /// index of offsets[0], which is not 0.
+    void FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count, double base,
+                        double& c, double y) const;
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
