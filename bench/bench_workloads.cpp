@@ -25,6 +25,9 @@
 
 #include "BenchVoice.h"
 #include "RenderScheduler.h"
+#if BRIMSOL_BENCH_HAVE_SLEEF
+#include "SleefSine.h"
+#endif
 #include "VoiceChunks.h"
 #include "render/RenderVoice.h"
 #include "render/SineKernels.h"
@@ -212,11 +215,13 @@ void MeasureSines() {
     };
     std::vector<Entry> entries;
     for (const SineKernel& kernel : AvailableSineKernels())
-        entries.push_back({std::string(kernel.name) == "avx512" ? "polynomial (avx512)"
-                           : std::string(kernel.name) == "avx2" ? "SLEEF u35 4-wide (avx2)"
-                                                                : "libc sin",
+        entries.push_back({std::string(kernel.name) == "libc"
+                               ? std::string("libc sin")
+                               : "polynomial (" + std::string(kernel.name) + ")",
                            kernel.sine});
+#if BRIMSOL_BENCH_HAVE_SLEEF
     if (SleefSineArray() != nullptr) entries.push_back({"SLEEF u35 8-wide", SleefSineArray()});
+#endif
     for (const Entry& e : entries) {
         const int rounds = e.name == "libc sin" ? 200 : 5000;
         const double t = Fastest(3, [&] {

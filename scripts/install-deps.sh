@@ -7,7 +7,7 @@ packages=(
   # Building: the compiler, CMake, and the libraries the programs link.
   cmake g++ make pkg-config
   libcli11-dev             # brimsol-render's command line
-  libsleef-dev             # the vector sine of the renderer
+  libsleef-dev             # SLEEF's vector sine, which the benchmarks measure the renderer's own against
   qt6-base-dev libqt6opengl6-dev libxkbcommon-dev   # the desktop program (Qt 6 Widgets)
   libsdl2-dev              # playback
   libfftw3-dev             # the spectrum of a rendered sound (views, --report)

@@ -1,19 +1,21 @@
-// The sine kernel for AVX2 processors: arguments, SLEEF's 4-wide u35 sine and the sums in
-// vectors of 4 doubles, with the same margin test as the AVX-512 kernel. Built with -mavx2;
-// called only when the processor has AVX2.
-#include <sleef.h>
-
+// The sine kernel for AVX2 processors: arguments, the inline polynomial sine and the sums in
+// vectors of 4 doubles, with the same margin test as the AVX-512 kernel. Built with -mavx2
+// -mfma; called only when the processor has both.
 #include "CycleStart.h"
+#include "PolySineAvx2.h"
 #include "SineMix.h"  // constants only: its functions are for plain builds
 #include "render/SineKernels.h"
 
 namespace brimsol {
 
-void SleefSineAvx2(const double* in, double* out, std::size_t count) {
+void PolySineAvx2(const double* in, double* out, std::size_t count) {
+    double tail[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm256_storeu_pd(out + k, Sleef_sind4_u35(_mm256_loadu_pd(in + k)));
-    for (; k < count; ++k) out[k] = Sleef_sin_u35(in[k]);
+    for (; k + 4 <= count; k += 4) _mm256_storeu_pd(out + k, PolySine(_mm256_loadu_pd(in + k)));
+    if (k == count) return;
+    for (std::size_t j = k; j < count; ++j) tail[j - k] = in[j];
+    _mm256_storeu_pd(tail, PolySine(_mm256_loadu_pd(tail)));
+    for (std::size_t j = k; j < count; ++j) out[j] = tail[j - k];
 }
 
 // CycleStartInBinade lane by lane, as in the AVX-512 kernel.
@@ -56,7 +58,7 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
         const __m256d x = _mm256_div_pd(_mm256_loadu_pd(b.offsets + k), y);
         const __m256d arg = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(x, x), pi), phase);
         _mm256_storeu_pd(b.arguments + k, arg);
-        _mm256_storeu_pd(b.sines + k, Sleef_sind4_u35(arg));
+        _mm256_storeu_pd(b.sines + k, PolySine(arg));
     }
 
     const __m256d amplitude = _mm256_set1_pd(b.amplitude);

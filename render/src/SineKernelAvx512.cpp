@@ -1,11 +1,12 @@
 // The sine kernel for AVX-512 processors: arguments, an inline polynomial sine and the sums,
 // all in one pass over vectors of 8 doubles. Built with -mavx512f; called only when the
-// processor has it. SLEEF's 8-wide sine is here too, for comparison.
-#include <sleef.h>
+// processor has it.
 
 // GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include <type_traits>
@@ -30,14 +31,6 @@ void PolySineAvx512(const double* in, double* out, std::size_t count) {
         const std::size_t lanes = count - k < 8 ? count - k : 8;
         const auto mask = static_cast<__mmask8>((1u << lanes) - 1u);
         _mm512_mask_storeu_pd(out + k, mask, PolySine(_mm512_maskz_loadu_pd(mask, in + k)));
-    }
-}
-
-void SleefSineAvx512(const double* in, double* out, std::size_t count) {
-    for (std::size_t k = 0; k < count; k += 8) {
-        const std::size_t lanes = count - k < 8 ? count - k : 8;
-        const auto mask = static_cast<__mmask8>((1u << lanes) - 1u);
-        _mm512_mask_storeu_pd(out + k, mask, Sleef_sind8_u35(_mm512_maskz_loadu_pd(mask, in + k)));
     }
 }
 

@@ -8,7 +8,9 @@
 
 // GCC 12 warns inside its own AVX-512 headers that the "undefined" source vector of the
 // rounding and absolute-value intrinsics may be uninitialised; those lanes are never used.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "CycleStartAvx512.h"
 #include "PolySineAvx512.h"

@@ -8,7 +8,7 @@
 
 namespace brimsol {
 
-#if BRIMSOL_HAVE_SLEEF
+#if BRIMSOL_HAVE_VECTOR_KERNELS
 std::size_t SineBlockAvx512(const SineBlock& block);  // SineKernelAvx512.cpp
 void FillOffsetsAvx512(double* offsets, std::uint32_t from, std::uint32_t to, double base,
                        double cycleStart);
@@ -18,12 +18,11 @@ void CycleBlockAvx512(double* offsets, std::uint32_t count, double base, double 
 void PolySineAvx512(const double* in, double* out, std::size_t count);
 std::size_t SineRunAvx512(SineRun& run);
 std::size_t ShapeRunAvx512(ShapeRun& run);
-void SleefSineAvx512(const double* in, double* out, std::size_t count);
 void FmStepsAvx512(FmSteps& steps);  // SineKernelFmAvx512.cpp
 void FmRunAvx512(FmSteps& steps);
 std::size_t FmSineRunAvx512(const FmSineRun& run);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
-void SleefSineAvx2(const double* in, double* out, std::size_t count);
+void PolySineAvx2(const double* in, double* out, std::size_t count);
 void CycleBlockAvx2(double* offsets, std::uint32_t count, double base, double c0, double step,
                     double period);
 #endif
@@ -102,27 +101,19 @@ void ShapeBlockPlain(const ShapeBlock& b) {
 
 std::vector<SineKernel> AvailableSineKernels() {
     std::vector<SineKernel> kernels;
-#if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
+#if BRIMSOL_HAVE_VECTOR_KERNELS
     __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
     if (__builtin_cpu_supports("avx512f"))
         kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
                            &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512,
                            &FmStepsAvx512, &FmSineRunAvx512, &FmRunAvx512});
-    if (__builtin_cpu_supports("avx2"))
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
-                           &SleefSineAvx2, &CycleBlockAvx2, nullptr, nullptr});
+                           &PolySineAvx2, &CycleBlockAvx2, nullptr, nullptr});
 #endif
     kernels.push_back({"libc", &SineBlockPlain, &FillOffsetsPlain, &ShapeBlockPlain, &SinePlain,
                        &CycleBlockPlain, nullptr, nullptr});
     return kernels;
-}
-
-SineArray SleefSineArray() {
-#if BRIMSOL_HAVE_SLEEF && (defined(__x86_64__) || defined(__i386__))
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return &SleefSineAvx512;
-#endif
-    return nullptr;
 }
 
 const SineKernel& FastestSineKernel() {

@@ -22,8 +22,8 @@ inline constexpr double kLowest = -32768.0;
 // A sample is t = (m + 0.5) + (sin(arg) * A) * volumeAdjust, clamped to [-32768, 32767] and
 // truncated. The argument arg is computed with the same double operations as the reference,
 // so only the sine differs. The vector sines differ from the true sine by at most:
-//  - SLEEF's u35 sine (AVX2 kernel): 3.5 ulp, i.e. 7.8e-16 * |sin|;
-//  - the inline polynomial sine of the AVX-512 kernel (PolySine in SineKernelAvx512.cpp):
+//  - the inline polynomial sine of the vector kernels (PolySine in PolySineAvx512.h, and its
+//    4-wide copy in PolySineAvx2.h, the same operations):
 //    2.5e-15 absolute, for |arg| <= kMaxPolyArgument (2^30). Its parts: the reduction
 //    r = arg - k * pi (k the whole number nearest to the rounded arg * (1 / pi), |k| < 2^29)
 //    with pi in two parts kPiA + kPiB: the first fused multiply-add is exact (k * kPiA and
@@ -36,10 +36,10 @@ inline constexpr double kLowest = -32768.0;
 //    Horner form on values below 1 in magnitude, then r * P: at most 8 roundings of
 //    2^-53 relative, times |r| <= 1.58: 1.4e-15. In all less than 2.1e-15; stated as 2.5e-15.
 //  - glibc's sin: 1 ulp, 1.2e-16 absolute.
-// So the vector sine and the C library's differ by less than 2.7e-15 absolute (the u35 bound
-// is smaller). Through the multiplications by A and volumeAdjust and the addition to m + 0.5,
-// each rounded to nearest (half an ulp, 1.1e-16 relative, of |v|, |v * volumeAdjust| and
-// |t|), the two values of t differ by less than
+// So the vector sine and the C library's differ by less than 2.7e-15 absolute. Through the
+// multiplications by A and volumeAdjust and the addition to m + 0.5, each rounded to nearest
+// (half an ulp, 1.1e-16 relative, of |v|, |v * volumeAdjust| and |t|), the two values of t
+// differ by less than
 //     2.7e-15 * |A * volumeAdjust| + 4.5e-16 * (|A * volumeAdjust| + |t|) + tiny.
 // Clamping and truncation are constant between consecutive whole numbers (the clamp bounds
 // are whole numbers too), so the result can change only if t lies within that distance of

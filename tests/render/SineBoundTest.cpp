@@ -22,8 +22,7 @@ namespace {
 // The bound each kernel's sine keeps against the C library's (1 ulp of the true sine).
 double BoundAgainstLibc(const SineKernel& kernel) {
     const std::string name = kernel.name;
-    if (name == "avx512") return sinemix::kPolySineErrorBound + 1.2e-16;
-    if (name == "avx2") return 4.5 * 2.3e-16;  // SLEEF u35: 3.5 ulp, below 1 in magnitude
+    if (name == "avx512" || name == "avx2") return sinemix::kPolySineErrorBound + 1.2e-16;
     return 0.0;
 }
 

@@ -198,10 +198,6 @@ struct SineKernel {
     FmStepKernel fmRun = nullptr;         // null: FM partials step one at a time
 };
 
-/// SLEEF's 8-wide u35 sine, when this build and processor have it (else null): the sine the
-/// AVX-512 kernel used before its own, kept for comparison.
-SineArray SleefSineArray();
-
 /// The kernels this build and this processor can run, fastest first; the last one is the
 /// plain C++ kernel with the C library's sin, which is always there.
 std::vector<SineKernel> AvailableSineKernels();
