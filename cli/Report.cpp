@@ -54,7 +54,8 @@ bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& sampl
     return true;
 }
 
-std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate) {
+std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate,
+                              std::string& error) {
     const LevelReport levels = MeasureLevels(samples.data(), samples.size());
     std::string out;
     out += "samples: " + std::to_string(samples.size()) + "\n";
@@ -63,6 +64,10 @@ std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uin
     out += "clamped_samples: " + std::to_string(levels.clampedCount) + "\n";
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), sampleRate);
+    if (!spectrum.Error().empty()) {
+        error = spectrum.Error();
+        return out;
+    }
     const std::vector<SpectralPeak> peaks = spectrum.StrongestPeaks(kReportedPeaks);
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         char line[96];
@@ -77,9 +82,14 @@ bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& e
     std::vector<std::int16_t> samples;
     std::uint32_t rate = 0;
     if (!ReadReportSamples(path, samples, rate, error)) return false;
-    out << FormatSoundReport(samples, rate) << std::flush;
+    std::string spectrumError;
+    out << FormatSoundReport(samples, rate, spectrumError) << std::flush;
     if (!out) {
         error = "cannot write the report to standard output";
+        return false;
+    }
+    if (!spectrumError.empty()) {
+        error = spectrumError;
         return false;
     }
     return true;

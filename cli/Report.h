@@ -19,9 +19,13 @@ bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& sampl
 ///   clamped_samples: N    (samples at 32767 or -32768)
 ///   spectral_peak_K: F.F Hz L.L dBFS   for K = 1 to 10, strongest first (fewer when the
 ///                                      spectrum has fewer peaks above -120 dBFS)
-std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate);
+/// When the spectrum cannot be computed (no FFTW), the report stops before the spectral
+/// peaks and `error` says why; otherwise `error` is left alone.
+std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate,
+                              std::string& error);
 
-/// Writes the report of the file at `path` to `out`; false with `error` when it cannot be read.
+/// Writes the report of the file at `path` to `out`; false with `error` when the file cannot
+/// be read (nothing written) or the spectrum cannot be computed (the levels written).
 bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error);
 
 }  // namespace brimsol

@@ -23,6 +23,8 @@ SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent) {
 
 void SpectrumView::SetSpectrum(std::shared_ptr<const brimsol::MagnitudeSpectrum> spectrum) {
     m_spectrum = std::move(spectrum);
+    // The error in full, where a small view cuts it.
+    setToolTip(m_spectrum ? QString::fromStdString(m_spectrum->Error()) : QString());
     update();
 }
 
@@ -86,6 +88,12 @@ void SpectrumView::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(xOf(f), plot.top()), QPointF(xOf(f), plot.bottom()));
     }
 
+    if (m_spectrum && !m_spectrum->Error().empty()) {
+        painter.setPen(pal.color(QPalette::WindowText));
+        painter.drawText(plot.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(m_spectrum->Error()));
+        return;
+    }
     if (!m_spectrum || m_spectrum->BinCount() < 2) {
         painter.setPen(pal.color(QPalette::PlaceholderText));
         painter.drawText(plot, Qt::AlignCenter, tr("No spectrum yet"));

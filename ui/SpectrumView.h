@@ -16,7 +16,8 @@ class SpectrumView : public QWidget {
 public:
     explicit SpectrumView(QWidget* parent = nullptr);
 
-    /// Shows `spectrum`; null shows nothing.
+    /// Shows `spectrum`; null shows nothing, and one that could not be computed shows its
+    /// Error() in place of the plot and as the tooltip.
     void SetSpectrum(std::shared_ptr<const brimsol::MagnitudeSpectrum> spectrum);
     const brimsol::MagnitudeSpectrum* Spectrum() const { return m_spectrum.get(); }
     /// The frequencies (Hz) to mark, e.g. the partials of the selected row; empty for none.

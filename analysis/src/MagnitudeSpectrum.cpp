@@ -4,14 +4,13 @@
 // and its level within a few tenths of a dB.
 #include "analysis/MagnitudeSpectrum.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "FftwLibrary.h"
 #include "analysis/LevelReport.h"
 
 namespace brimsol {
@@ -30,13 +29,15 @@ std::mutex& PlannerMutex() {
 }
 
 struct PlanDeleter {
+    const FftwLibrary* fftw;
     void operator()(fftw_plan_s* plan) const {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        fftw_destroy_plan(plan);
+        fftw->DestroyPlan(plan);
     }
 };
 struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
+    const FftwLibrary* fftw;
+    void operator()(void* p) const { fftw->Free(p); }
 };
 
 }  // namespace
@@ -45,17 +46,20 @@ MagnitudeSpectrum MagnitudeSpectrum::Compute(const std::int16_t* samples, std::s
                                              double sampleRate) {
     MagnitudeSpectrum spectrum;
     if (count < 4 || samples == nullptr) return spectrum;
+    const FftwLibrary* fftw = FftwLibrary::Load(spectrum.m_error);
+    if (fftw == nullptr) return spectrum;
     const std::size_t n = std::min(count, kSegmentSamples);
     const std::size_t bins = n / 2 + 1;
 
-    std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw_malloc(sizeof(double) * n)));
+    std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw->Malloc(sizeof(double) * n)),
+                                         FftwFree{fftw});
     std::unique_ptr<fftw_complex, FftwFree> out(
-        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * bins)));
+        static_cast<fftw_complex*>(fftw->Malloc(sizeof(fftw_complex) * bins)), FftwFree{fftw});
     if (!in || !out) return spectrum;
-    std::unique_ptr<fftw_plan_s, PlanDeleter> plan;
+    std::unique_ptr<fftw_plan_s, PlanDeleter> plan(nullptr, PlanDeleter{fftw});
     {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        plan.reset(fftw_plan_dft_r2c_1d(static_cast<int>(n), in.get(), out.get(), FFTW_ESTIMATE));
+        plan.reset(fftw->PlanDftR2c1d(static_cast<int>(n), in.get(), out.get(), FFTW_ESTIMATE));
     }
     if (!plan) return spectrum;
 
@@ -79,7 +83,7 @@ MagnitudeSpectrum MagnitudeSpectrum::Compute(const std::int16_t* samples, std::s
         const std::size_t start =
             static_cast<std::size_t>(std::floor(step * static_cast<double>(s)));
         for (std::size_t i = 0; i < n; ++i) in.get()[i] = samples[start + i] * window[i];
-        fftw_execute(plan.get());
+        fftw->Execute(plan.get());
         for (std::size_t k = 0; k < bins; ++k) {
             const double re = out.get()[k][0];
             const double im = out.get()[k][1];

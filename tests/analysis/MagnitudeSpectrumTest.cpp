@@ -48,7 +48,7 @@ TEST_P(SingleSine, GivesItsPeakInDbfsAndASpectralPeakAtItsFrequencyWithinOneBin)
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), kRate);
     const auto peaks = spectrum.StrongestPeaks(10);
-    ASSERT_FALSE(peaks.empty());
+    ASSERT_FALSE(peaks.empty()) << spectrum.Error();
     EXPECT_NEAR(peaks[0].frequency, c.tone.frequency, spectrum.BinWidth());
     EXPECT_NEAR(peaks[0].levelDbfs, MagnitudeToDbfs(c.tone.amplitude), 0.5);
     for (std::size_t k = 1; k < peaks.size(); ++k)

@@ -1,10 +1,12 @@
 // The magnitude spectrum of a sound: Hann-windowed segments of up to 65536 samples (1.46 Hz
 // bins at 96 kHz), their power averaged over the sound (at most 64 segments, spread evenly),
 // scaled so that a sine of amplitude A reads 20 log10(A / 32767) dBFS at its frequency.
+// FFTW (libfftw3.so.3) is loaded when the first spectrum is computed, not at start-up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace brimsol {
@@ -20,7 +22,9 @@ public:
     MagnitudeSpectrum() = default;
 
     /// The spectrum of `count` samples at `sampleRate`; fewer than 4 samples give no bins.
-    /// Safe to call from several threads at once.
+    /// When FFTW cannot be loaded it has no bins either, and Error() says why: never read
+    /// an empty spectrum as silence without looking there. Safe to call from several threads
+    /// at once.
     static MagnitudeSpectrum Compute(const std::int16_t* samples, std::size_t count,
                                      double sampleRate);
 
@@ -31,10 +35,14 @@ public:
     const std::vector<double>& Levels() const { return m_levels; }
     /// The strongest local maxima above -120 dBFS, strongest first, at most `count`.
     std::vector<SpectralPeak> StrongestPeaks(std::size_t count) const;
+    /// Why the spectrum could not be computed, as a sentence for the user ("The spectrum
+    /// needs libfftw3.so.3, which could not be loaded: ..."); empty when it was.
+    const std::string& Error() const { return m_error; }
 
 private:
     double m_binWidth = 0;
     std::vector<double> m_levels;
+    std::string m_error;
 };
 
 }  // namespace brimsol
