@@ -302,7 +302,7 @@ void MeasureProgram(const std::string& program, bool quick) {
     const double version = Fastest(5, [&] { return RunProcess({program, "--version"}).wall; });
     const std::string plain = BesideThisProgram("brimsol_straightforward");
     double oneSecond = HUGE_VAL, straightforward = HUGE_VAL;
-    for (int r = 0; r < 10; ++r) {  // interleaved
+    for (int r = 0; r < 30; ++r) {  // interleaved
         oneSecond = std::min(
             oneSecond,
             RunProcess({program, "-q", folder + "/template.csv", "-o", folder + "/t.wav"}).wall);
@@ -313,7 +313,7 @@ void MeasureProgram(const std::string& program, bool quick) {
     std::printf(
         "- start-up: `--version` %.1f ms; a 1-second render of the template %.1f ms, the "
         "straightforward renderer (brimsol_straightforward: RenderVoice and a plain write) "
-        "%.1f ms, %.2f x (fastest of 10, interleaved)\n",
+        "%.1f ms, %.2f x (fastest of 30, interleaved)\n",
         1e3 * version, 1e3 * oneSecond, 1e3 * straightforward, oneSecond / straightforward);
     std::system(("rm -rf " + folder).c_str());
 }
