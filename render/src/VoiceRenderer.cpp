@@ -48,6 +48,10 @@ constexpr std::size_t kFewFmPartials = 4;
 // less than 2^-20 with such periods, far inside the one-advance correction it makes.
 constexpr double kBinadePeriod = 1.0 + 0x1p-20;
 
+// Periods up to here (and 1 itself) advance an unmodulated partial's cycle start at every
+// index from 1 on (CycleStart.cpp).
+constexpr double kEverySamplePeriod = 1.0 - 0x1p-22;
+
 // The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
 // number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
 // guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
@@ -72,6 +76,17 @@ double StepConstant(double c, double period, double lo, double hi) {
         lo = next + 1.0;
     }
     return c;
+}
+
+// offsets[j] = i - c for the indices i = base + j, j in [k, count), stepping c with the
+// recurrence itself at every index (none of them 0), for a constant period y > 0.
+void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, double base, double& c,
+                    double y) {
+    for (; k < count; ++k) {
+        const double i = base + static_cast<double>(k);
+        if ((i - c) >= y) c = c + y;
+        offsets[k] = i - c;
+    }
 }
 
 // One step of the cycle-start recurrence at output index `index` (as a double, `i`): the
@@ -445,10 +460,63 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
     }
     // Short periods advance every few samples: the recurrence itself, sample by sample.
     if (y < 8.0) {
-        for (; k < count; ++k) step(k);
+        StepEachSample(offsets, k, count, base, c, y);
         return;
     }
     FillByAdvances(offsets, k, count, base, c, y);
+}
+
+void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count,
+                                    double base, double& c, double y) {
+    constexpr std::uint64_t kBinadeUnits = std::uint64_t{1} << 53;  // multiples of u per binade
+    while (k < count) {
+        // While c + n * step stays below the binade's top by an ulp u or more, each of the n
+        // additions c + y rounds to c + step exactly (see AddPeriods), and so does every
+        // product and sum below: whole multiples of u under 2^53 * u.
+        const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
+        if (binade.step > 0.0 && c >= binade.bottom) {
+            const double u = binade.bottom * 0x1p-52;
+            const auto units = static_cast<std::uint64_t>(c / u);
+            const auto stepUnits = static_cast<std::uint64_t>(binade.step / u);
+            const std::uint64_t room = (kBinadeUnits - 1 - units) / stepUnits;
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count - k));
+            if (n > 0) {
+                // i and m count in whole numbers, exactly.
+                const double c0 = c;
+                const double step = binade.step;
+                double* out = offsets + k;
+                double i = base + static_cast<double>(k);
+                double m = 1.0;
+                std::uint32_t j = 0;
+#if defined(__SSE2__)
+                const __m128d two = _mm_set1_pd(2.0);
+                const __m128d start = _mm_set1_pd(c0);
+                const __m128d d = _mm_set1_pd(step);
+                __m128d iv = _mm_set_pd(i + 1.0, i);
+                __m128d mv = _mm_set_pd(m + 1.0, m);
+                for (; j + 2 <= n; j += 2) {
+                    _mm_storeu_pd(out + j, _mm_sub_pd(iv, _mm_add_pd(start, _mm_mul_pd(mv, d))));
+                    iv = _mm_add_pd(iv, two);
+                    mv = _mm_add_pd(mv, two);
+                }
+                i += static_cast<double>(j);
+                m += static_cast<double>(j);
+#endif
+                for (; j < n; ++j) {
+                    out[j] = i - (c0 + m * step);
+                    i += 1.0;
+                    m += 1.0;
+                }
+                c = c0 + static_cast<double>(n) * step;
+                k += n;
+                continue;
+            }
+        }
+        // Below the period, at the binade's top or on a tie: one addition as the recurrence.
+        c = c + y;
+        offsets[k] = (base + static_cast<double>(k)) - c;
+        ++k;
+    }
 }
 
 void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count,
@@ -565,7 +633,13 @@ void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::u
             m_offsets[0] = 0.0 - c;
             k = 1;
         }
-        FillByAdvances(m_offsets.data(), k, count, base, c, y);
+        if (y <= kEverySamplePeriod || y == 1.0) {
+            FillEverySample(m_offsets.data(), k, count, base, c, y);
+        } else if (y < 8.0) {
+            StepEachSample(m_offsets.data(), k, count, base, c, y);
+        } else {
+            FillByAdvances(m_offsets.data(), k, count, base, c, y);
+        }
         state.cycleStart = c;
         return;
     }

@@ -98,6 +98,11 @@ private:
     /// index of offsets[0], which is not 0.
     void FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count, double base,
                         double& c, double y) const;
+    /// offsets[j] for j in [k, count) as above, for an unmodulated partial whose period is at
+    /// most 1 - 2^-22, or 1, where every index from 1 on advances: within the cycle start's
+    /// binade each index adds the same rounded period, so a stretch of them is c + n * step.
+    static void FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count, double base,
+                                double& c, double y);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
