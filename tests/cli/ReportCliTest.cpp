@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/Commands.h"
@@ -64,6 +65,26 @@ TEST_F(ReportCli, AfterARenderItReportsTheWrittenFileAndAloneTheSame) {
     // --report before the table takes the table as the table.
     EXPECT_EQ(test::RunText(In(test::Quoted(kRender) + " --report t.csv -o again.wav -d 0.25 -q")),
               report);
+}
+
+// Where FFTW cannot be loaded (here an empty file stands in for it), the levels are still
+// reported and the spectrum is an error, not an empty list of peaks.
+TEST_F(ReportCli, WithoutFftwReportsTheLevelsAndFailsOnTheSpectrum) {
+    std::filesystem::create_directory(m_folder.File("lib"));
+    m_folder.Write("lib/libfftw3.so.3", "");
+    const std::string without = "LD_LIBRARY_PATH=lib " + test::Quoted(kRender);
+    EXPECT_EQ(ExitCode(In(without + " t.csv -o out.wav -d 0.25 -q --report > a.txt 2> a.err")), 1);
+    EXPECT_TRUE(test::ReadWholeFile(m_folder.File("out.wav")).size() > 44);
+    EXPECT_EQ(ExitCode(In(without + " --report out.wav > b.txt 2> b.err")), 2);
+    for (const char* name : {"a", "b"}) {
+        const std::string out = test::ReadWholeFile(m_folder.File(std::string(name) + ".txt"));
+        const std::string err = test::ReadWholeFile(m_folder.File(std::string(name) + ".err"));
+        EXPECT_NE(out.find("peak_dbfs: 0.0\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("spectral_peak"), std::string::npos) << out;
+        EXPECT_NE(err.find("The spectrum needs libfftw3.so.3, which could not be loaded: "),
+                  std::string::npos)
+            << err;
+    }
 }
 
 struct RefusedCase {
