@@ -354,18 +354,8 @@ void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
         FillFactors(*m_amplitudeModulation, begin, count, m_amFactors.data());
     }
     if (m_frequencyModulation != nullptr) {
-        FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data());
-        if (m_fmSinglePasses) {  // one division per FM run, not per sample
-            double factor = NAN;
-            double inverse = NAN;
-            for (std::uint32_t k = 0; k < count; ++k) {
-                if (m_fmFactors[k] != factor) {
-                    factor = m_fmFactors[k];
-                    inverse = 1.0 / (1.0 + factor);
-                }
-                m_fmInverseFactors[k] = inverse;
-            }
-        }
+        FillFactors(*m_frequencyModulation, begin, count, m_fmFactors.data(),
+                    m_fmSinglePasses ? m_fmInverseFactors.data() : nullptr);
     }
 }
 
@@ -570,7 +560,7 @@ void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t cou
 }
 
 void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
-                                std::uint32_t count, double* factors) const {
+                                std::uint32_t count, double* factors, double* inverses) const {
     // The reference's factor: the source sample at (index / length) * n, over 32767. A
     // source sample is held over a run of output indices: for a source shorter than the
     // buffer, one index computation and one division per run.
@@ -581,13 +571,27 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
             factors[index - begin] =
                 static_cast<double>(source.samples[ModulationIndex(source, index)]) / kFullScale;
         }
+        if (inverses == nullptr) return;
+        double factor = NAN;
+        double inverse = NAN;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (factors[k] != factor) {
+                factor = factors[k];
+                inverse = 1.0 / (1.0 + factor);
+            }
+            inverses[k] = inverse;
+        }
         return;
     }
     while (index < end) {
         const std::int32_t j = ModulationIndex(source, index);
         const double factor = static_cast<double>(source.samples[j]) / kFullScale;
         const std::uint32_t runEnd = std::min(end, RunEnd(source, index, j));
-        for (; index < runEnd; ++index) factors[index - begin] = factor;
+        const std::uint32_t from = index - begin;
+        const std::uint32_t to = runEnd - begin;
+        std::fill(factors + from, factors + to, factor);
+        if (inverses != nullptr) std::fill(inverses + from, inverses + to, 1.0 / (1.0 + factor));
+        index = runEnd;
     }
 }
 

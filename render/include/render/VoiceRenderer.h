@@ -106,9 +106,11 @@ private:
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
-    /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count).
+    /// factors[k] = the source's sample at index begin + k over 32767, for k in [0, count);
+    /// with `inverses`, also inverses[k] = 1 / (1 + factors[k]), one division per run of
+    /// equal factors.
     void FillFactors(const SampleSource& source, std::uint32_t begin, std::uint32_t count,
-                     double* factors) const;
+                     double* factors, double* inverses = nullptr) const;
     std::int32_t ModulationIndex(const SampleSource& source, std::uint32_t index) const;
     /// The first index after `index` that takes another sample of `source` than `j`.
     std::uint32_t RunEnd(const SampleSource& source, std::uint32_t index, std::int32_t j) const;
