@@ -34,6 +34,30 @@ void PolySineAvx512(const double* in, double* out, std::size_t count) {
     }
 }
 
+void StageSamplesAvx512(const std::int16_t* samples, double* staged, std::uint32_t count) {
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k));
+        _mm512_storeu_pd(staged + k, _mm512_cvtepi32_pd(_mm256_cvtepi16_epi32(s)));
+    }
+    for (; k < count; ++k) staged[k] = static_cast<double>(samples[k]);
+}
+
+// Every staged value is a whole number in the int16 range, so the truncation is exact and the
+// saturating narrowing changes nothing.
+void StoreStagedAvx512(const double* staged, std::int16_t* samples, std::uint32_t count) {
+    std::uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m256i low = _mm512_cvttpd_epi32(_mm512_loadu_pd(staged + k));
+        const __m256i high = _mm512_cvttpd_epi32(_mm512_loadu_pd(staged + k + 8));
+        const __m512i both = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + k), _mm512_cvtsepi32_epi16(both));
+    }
+    for (; k < count; ++k) {
+        samples[k] = static_cast<std::int16_t>(static_cast<std::int32_t>(staged[k]));
+    }
+}
+
 // One pass per block: argument, sine, sum, margin test, clamp and truncation in registers.
 std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d pi = _mm512_set1_pd(sinemix::kPi);

@@ -20,6 +20,8 @@ std::size_t SineRunAvx512(SineRun& run);
 std::size_t ShapeRunAvx512(ShapeRun& run);
 void FmStepsAvx512(FmSteps& steps);  // SineKernelFmAvx512.cpp
 void FmRunAvx512(FmSteps& steps);
+void StageSamplesAvx512(const std::int16_t* samples, double* staged, std::uint32_t count);
+void StoreStagedAvx512(const double* staged, std::int16_t* samples, std::uint32_t count);
 std::size_t FmSineRunAvx512(const FmSineRun& run);
 std::size_t SineBlockAvx2(const SineBlock& block);  // SineKernelAvx2.cpp
 void PolySineAvx2(const double* in, double* out, std::size_t count);
@@ -106,7 +108,8 @@ std::vector<SineKernel> AvailableSineKernels() {
     if (__builtin_cpu_supports("avx512f"))
         kernels.push_back({"avx512", &SineBlockAvx512, &FillOffsetsAvx512, &ShapeBlockAvx512,
                            &PolySineAvx512, &CycleBlockAvx512, &SineRunAvx512, &ShapeRunAvx512,
-                           &FmStepsAvx512, &FmSineRunAvx512, &FmRunAvx512});
+                           &FmStepsAvx512, &FmSineRunAvx512, &FmRunAvx512, &StageSamplesAvx512,
+                           &StoreStagedAvx512});
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         kernels.push_back({"avx2", &SineBlockAvx2, &FillOffsetsPlain, &ShapeBlockPlain,
                            &PolySineAvx2, &CycleBlockAvx2, nullptr, nullptr});

@@ -349,7 +349,11 @@ void VoiceRenderer::Seek(std::uint32_t index) {
 }
 
 void VoiceRenderer::PrepareBlock(std::uint32_t begin, std::uint32_t count) {
-    StageSamples(m_mix.samples + begin, m_staged.data(), count);
+    if (m_kernel.stage != nullptr) {
+        m_kernel.stage(m_mix.samples + begin, m_staged.data(), count);
+    } else {
+        StageSamples(m_mix.samples + begin, m_staged.data(), count);
+    }
     if (m_amplitudeModulation != nullptr) {
         FillFactors(*m_amplitudeModulation, begin, count, m_amFactors.data());
     }
@@ -814,7 +818,11 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
                 RenderSinePartial(state, offsets, count);
             }
         }
-        StoreStaged(m_staged.data(), m_mix.samples + begin, count);
+        if (m_kernel.store != nullptr) {
+            m_kernel.store(m_staged.data(), m_mix.samples + begin, count);
+        } else {
+            StoreStaged(m_staged.data(), m_mix.samples + begin, count);
+        }
         m_position = begin + count;
     }
 }

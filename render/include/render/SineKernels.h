@@ -180,6 +180,11 @@ struct FmSineRun {
 /// and returns how many. Samples whose period is not positive contribute nothing.
 using FmSineRunKernel = std::size_t (*)(const FmSineRun& run);
 
+/// staged[k] = samples[k] as a double, for k in [0, count).
+using StageKernel = void (*)(const std::int16_t* samples, double* staged, std::uint32_t count);
+/// samples[k] = staged[k], for k in [0, count), each a whole number in the int16 range.
+using StoreKernel = void (*)(const double* staged, std::int16_t* samples, std::uint32_t count);
+
 /// out[k] = the kernel's sine of in[k] for k in [0, count): for measuring the sine alone
 /// and for testing its error bound. Not exact: only SineBlockKernel's sums are.
 using SineArray = void (*)(const double* in, double* out, std::size_t count);
@@ -196,6 +201,8 @@ struct SineKernel {
     FmStepKernel fmSteps = nullptr;       // null: FM partials step one at a time
     FmSineRunKernel fmSineRun = nullptr;  // null: FM sine partials take the block kernel
     FmStepKernel fmRun = nullptr;         // null: FM partials step one at a time
+    StageKernel stage = nullptr;          // null: the renderer's own SSE2 loop
+    StoreKernel store = nullptr;          // null: the renderer's own SSE2 loop
 };
 
 /// The kernels this build and this processor can run, fastest first; the last one is the
