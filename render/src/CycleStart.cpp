@@ -53,7 +53,6 @@ double Remainder(double period, double u) {
 }  // namespace
 
 double AddPeriods(double c, double period, std::uint64_t count) {
-    constexpr std::uint64_t kBinadeSteps = std::uint64_t{1} << 53;  // multiples of u per binade
     while (count > 0) {
         if (!(c >= period) || !std::isnormal(c)) {  // the sum may leave c's binade: one step
             c = c + period;
@@ -72,9 +71,8 @@ double AddPeriods(double c, double period, std::uint64_t count) {
         }
         const double d = r > 0.5 * u ? q + u : q;
         if (d == 0.0) return c;  // every addition leaves c as it is
-        const auto units = static_cast<std::uint64_t>(c / u);
-        const auto stepUnits = static_cast<std::uint64_t>(d / u);
-        const std::uint64_t room = (kBinadeSteps - 1 - units) / stepUnits;
+        const std::uint64_t room =
+            AdditionsInBinade(c, BinadeStep{std::ldexp(1.0, exponent - 1), 0.0, d});
         const std::uint64_t m = room < count ? room : count;
         if (m == 0) {  // the next sum reaches the next binade
             c = c + period;
@@ -85,6 +83,14 @@ double AddPeriods(double c, double period, std::uint64_t count) {
         count -= m;
     }
     return c;
+}
+
+std::uint64_t AdditionsInBinade(double c, const BinadeStep& binade) {
+    constexpr std::uint64_t kBinadeSteps = std::uint64_t{1} << 53;  // multiples of u per binade
+    const double u = binade.bottom * 0x1p-52;
+    const auto units = static_cast<std::uint64_t>(c / u);
+    const auto stepUnits = static_cast<std::uint64_t>(binade.step / u);
+    return (kBinadeSteps - 1 - units) / stepUnits;
 }
 
 BinadeStep StepInBinade(double c, double period) {

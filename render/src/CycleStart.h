@@ -24,6 +24,10 @@ struct BinadeStep {
 };
 BinadeStep StepInBinade(double c, double period);
 
+/// How many additions of `binade.step` to c keep every sum in c's binade, below its top by
+/// an ulp or more, so that each is exact: `binade` is c's, with a step above 0.
+std::uint64_t AdditionsInBinade(double c, const BinadeStep& binade);
+
 // Internal linkage on purpose: the vector kernels' sources are built for other instruction
 // sets, and no copy of this function built for one of them may stand in for another's.
 namespace {

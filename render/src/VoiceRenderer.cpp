@@ -429,12 +429,6 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
                                        double& c, double y) const {
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
-    // One sample of the recurrence: the cycle start moves on when a whole period has passed.
-    auto step = [&](std::uint32_t k) {
-        const double i = base + static_cast<double>(k);
-        if ((i - c) >= y) c = c + y;
-        offsets[k] = i - c;
-    };
     std::uint32_t k = 0;
     if (y >= kBinadePeriod) {
         // After the period of an FM run shrinks, or after a run without advances, c may lag
@@ -442,7 +436,10 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
         // has caught up (the index before holds no advance back); those samples are stepped
         // one by one. Then the binade form, where every cycle start the indices reach, and
         // the one past it that the comparison looks at, lie in c's binade (as BinadeStep).
-        while (k < count && !(((base + static_cast<double>(k) - 1.0) - c) < y)) step(k++);
+        while (k < count && !(((base + static_cast<double>(k) - 1.0) - c) < y)) {
+            StepEachSample(offsets, k, k + 1, base, c, y);
+            ++k;
+        }
         if (k == count) return;
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
         if (binade.step > 0.0 && c >= binade.bottom && last + y + 1.0 < binade.top) {
@@ -462,18 +459,14 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
 
 void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count,
                                     double base, double& c, double y) {
-    constexpr std::uint64_t kBinadeUnits = std::uint64_t{1} << 53;  // multiples of u per binade
     while (k < count) {
         // While c + n * step stays below the binade's top by an ulp u or more, each of the n
         // additions c + y rounds to c + step exactly (see AddPeriods), and so does every
         // product and sum below: whole multiples of u under 2^53 * u.
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
         if (binade.step > 0.0 && c >= binade.bottom) {
-            const double u = binade.bottom * 0x1p-52;
-            const auto units = static_cast<std::uint64_t>(c / u);
-            const auto stepUnits = static_cast<std::uint64_t>(binade.step / u);
-            const std::uint64_t room = (kBinadeUnits - 1 - units) / stepUnits;
-            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count - k));
+            const auto n = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(cyclestart::AdditionsInBinade(c, binade), count - k));
             if (n > 0) {
                 // i and m count in whole numbers, exactly.
                 const double c0 = c;
