@@ -1,5 +1,7 @@
 #include "RenderScheduler.h"
 
+#include "Processors.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -27,7 +29,7 @@ RenderScheduler::~RenderScheduler() {
 }
 
 RenderScheduler& RenderScheduler::Shared() {
-    static RenderScheduler shared(std::max(std::thread::hardware_concurrency(), 1u) - 1);
+    static RenderScheduler shared(UsableProcessors() - 1);
     return shared;
 }
 

@@ -28,8 +28,9 @@ public:
     RenderScheduler(const RenderScheduler&) = delete;
     RenderScheduler& operator=(const RenderScheduler&) = delete;
 
-    /// The pool shared by every job of the process: one worker fewer than the processor has
-    /// hardware threads, since the calling thread takes chunks too.
+    /// The pool shared by every job of the process, started at its first use: one worker
+    /// fewer than the processors the process may run on (UsableProcessors), since the
+    /// calling thread takes chunks too.
     static RenderScheduler& Shared();
 
     /// The worker threads plus the calling thread.
