@@ -6,6 +6,7 @@
 // Usage: brimsol_speed [--brimsol-render PATH] [--quick]
 //        brimsol_speed --only WORKLOAD reference|chunked   (one second, for callgrind)
 // Each timing is the fastest of a few interleaved repeats; ratios compare figures of this run.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,11 +244,36 @@ struct ProcessRun {
     int status = -1;
 };
 
-ProcessRun RunProcess(const std::vector<std::string>& argv) {
+// Narrows this process's affinity mask to its first `count` processors (all when it has no
+// more than that), which a program it starts inherits and sizes its thread pool by.
+void KeepProcessors(int count) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    for (int cpu = 0, left = count; cpu < CPU_SETSIZE && left > 0; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) {
+            CPU_SET(cpu, &kept);
+            --left;
+        }
+    }
+    sched_setaffinity(0, sizeof kept, &kept);
+}
+
+int ProcessorCount() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 1;
+}
+
+// Runs `argv` to its end; with `processors` > 0, on that many of this process's processors.
+ProcessRun RunProcess(const std::vector<std::string>& argv, int processors = 0) {
     ProcessRun run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (processors > 0) KeepProcessors(processors);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -289,14 +315,20 @@ void MeasureProgram(const std::string& program, bool quick) {
     }
     const std::string duration = quick ? "100" : "1000";
     std::printf("\n## brimsol-render (wall time, peak resident memory)\n\n");
-    const ProcessRun big =
-        RunProcess({program, "-q", table, "-o", folder + "/four.wav", "-d", duration});
+    // On two processors, the machine the targets were set for, and on all of them.
     const double partialSamples = std::stod(duration) * kSampleRate * 4 * kHarmonicCount;
-    std::printf(
-        "- %s s of 4 sine voices x 25 partials: %.2f s wall, %.1f MB peak, %.3f ns per "
-        "partial-sample (exit status %d)\n",
-        duration.c_str(), big.wall, big.peakKiB / 1024.0, 1e9 * big.wall / partialSamples,
-        big.status);
+    const int all = ProcessorCount();
+    for (const int processors : {2, all}) {
+        if (processors == 2 && all < 2) continue;
+        if (processors == all && all == 2) break;
+        const ProcessRun big = RunProcess(
+            {program, "-q", table, "-o", folder + "/four.wav", "-d", duration}, processors);
+        std::printf(
+            "- %s s of 4 sine voices x 25 partials on %d processors: %.2f s wall, %.1f MB peak, "
+            "%.3f ns per partial-sample (exit status %d)\n",
+            duration.c_str(), processors, big.wall, big.peakKiB / 1024.0,
+            1e9 * big.wall / partialSamples, big.status);
+    }
     std::system(("rm -f " + folder + "/four.wav").c_str());
     std::system((program + " --template > " + folder + "/template.csv").c_str());
     const double version = Fastest(5, [&] { return RunProcess({program, "--version"}).wall; });

@@ -4,6 +4,8 @@
 // complete.
 #include "job/MakeWaveJob.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -70,20 +72,48 @@ private:
     const MakeWaveProgress& m_progress;
 };
 
-struct FreeSamples {
-    void operator()(std::int16_t* samples) const { std::free(samples); }
-};
-using SampleMemory = std::unique_ptr<std::int16_t[], FreeSamples>;
+// The mix buffer, all zeros. Large buffers are mapped straight from the system as zero
+// pages, which the render threads, not this one, fault in as they first write their chunks,
+// and asked to come in huge pages, where the system gives them, so that a long render takes
+// one fault per 2 MiB rather than two per 4 KiB (a read of the zero page, then the write).
+// Small ones come from calloc.
+class SampleMemory {
+public:
+    explicit SampleMemory(std::uint32_t count) {
+        const std::size_t bytes = 2 * static_cast<std::size_t>(std::max<std::uint32_t>(count, 1));
+        if (bytes >= kHugePage) {
+            m_mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            void* memory =
+                mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) throw std::bad_alloc();
+            madvise(memory, m_mapped, MADV_HUGEPAGE);  // a hint: no huge pages is fine
+            m_samples = static_cast<std::int16_t*>(memory);
+        } else {
+            m_samples = static_cast<std::int16_t*>(std::calloc(bytes, 1));
+            if (m_samples == nullptr) throw std::bad_alloc();
+        }
+    }
+    ~SampleMemory() { reset(); }
+    SampleMemory(const SampleMemory&) = delete;
+    SampleMemory& operator=(const SampleMemory&) = delete;
 
-// The mix buffer, all zeros. calloc takes a large block straight from the system as zero
-// pages without writing them, so the render threads, not this one, take the page faults as
-// they first write their chunks.
-SampleMemory ZeroedSamples(std::uint32_t count) {
-    SampleMemory samples(
-        static_cast<std::int16_t*>(std::calloc(std::max<std::uint32_t>(count, 1), 2)));
-    if (!samples) throw std::bad_alloc();
-    return samples;
-}
+    std::int16_t* get() const { return m_samples; }
+    std::int16_t& operator[](std::size_t index) const { return m_samples[index]; }
+    void reset() {
+        if (m_samples == nullptr) return;
+        if (m_mapped != 0) {
+            munmap(m_samples, m_mapped);
+        } else {
+            std::free(m_samples);
+        }
+        m_samples = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    std::int16_t* m_samples = nullptr;
+    std::size_t m_mapped = 0;  // bytes mapped; 0 for a calloc block
+};
 
 MakeWaveResult Failed(std::string message, MakeWaveResult result = {}) {
     result.status = MakeWaveResult::Status::Failed;
@@ -174,7 +204,7 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
 
     const std::uint32_t sampleCount = SampleCountForDuration(settings.duration);
     result.sampleCount = sampleCount;
-    SampleMemory samples = ZeroedSamples(sampleCount);
+    SampleMemory samples(sampleCount);
     MixBuffer mix{samples.get(), sampleCount};
     std::vector<double> phases(kHarmonicCount), frequencies(kHarmonicCount),
         amplitudes(kHarmonicCount);

@@ -225,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, MakeWaveJobReference,
                                            ReferenceCase{0.25, 1, 1.0}, ReferenceCase{0.1, 4, -0.5},
                                            ReferenceCase{0.3, 100, 2.5},
                                            ReferenceCase{0.2000052, 2, 0.0},
-                                           ReferenceCase{2.0000104, 1, 0.7}));
+                                           ReferenceCase{2.0000104, 1, 0.7},
+                                           // a buffer of more than one huge page (2 MiB)
+                                           ReferenceCase{11.0000104, 1, 0.7}));
 
 TEST_F(MakeWaveJob, RelativeWaveFileNamesAreResolvedAgainstTheCurrentDirectory) {
     ToneTable table;
