@@ -30,13 +30,17 @@ bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const Voice
         std::optional<VoiceRenderer> renderer;
     };
     std::vector<Slot> renderers(scheduler.Participants());
+    // The voice's tables (its shape as doubles, each shaped partial's scaled samples) are
+    // made once, here, and shared by every thread's renderer.
+    const VoiceRenderer tables(mix, voice);
     std::atomic<bool> stopped{false};
     std::atomic<std::uint64_t> done{0};
     scheduler.Run(
         chunks,
         [&](std::uint32_t index, unsigned slot) {
             std::optional<VoiceRenderer>& renderer = renderers[slot].renderer;
-            if (!renderer) renderer.emplace(mix, voice);  // its scratch made by this thread
+            if (!renderer)
+                renderer.emplace(tables, VoiceRenderer::ShareTables{});  // scratch of its own
             const std::uint32_t begin = index * chunk;
             const std::uint32_t stop = std::min(end, begin + chunk);
             renderer->Seek(begin);

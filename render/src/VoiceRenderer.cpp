@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -148,6 +149,13 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
         : VoiceRenderer(mix, voice, FastestSineKernel()) {}
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel)
+        : VoiceRenderer(mix, voice, kernel, nullptr) {}
+
+VoiceRenderer::VoiceRenderer(const VoiceRenderer& sharing, ShareTables)
+        : VoiceRenderer(sharing.m_mix, sharing.m_voice, sharing.m_kernel, &sharing) {}
+
+VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel,
+                             const VoiceRenderer* sharing)
         : m_mix(mix), m_voice(voice), m_kernel(kernel) {
     if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
     m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
@@ -185,13 +193,23 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         // contributes.
         if (m_shape != nullptr && m_amplitudeModulation == nullptr && voice.shapePeak != 0 &&
             m_shape->sampleCount > 0 && m_shape->sampleCount <= 65536) {
-            state.shapeTable.resize(static_cast<std::size_t>(m_shape->sampleCount));
-            for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
-                const double value =
-                    ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
-                    voice.volumeAdjust;
-                state.shapeTable[static_cast<std::size_t>(j)] = value;
-                if (std::isnan(value)) state.shapeTableHasNaN = true;
+            // The same partial of the same voice takes the same place in m_states.
+            const std::size_t place = m_states.size();
+            if (sharing != nullptr && place < sharing->m_states.size() &&
+                sharing->m_states[place].shapeTable) {
+                state.shapeTable = sharing->m_states[place].shapeTable;
+                state.shapeTableHasNaN = sharing->m_states[place].shapeTableHasNaN;
+            } else {
+                auto table = std::make_shared<std::vector<double>>(
+                    static_cast<std::size_t>(m_shape->sampleCount));
+                for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
+                    const double value =
+                        ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
+                        voice.volumeAdjust;
+                    (*table)[static_cast<std::size_t>(j)] = value;
+                    if (std::isnan(value)) state.shapeTableHasNaN = true;
+                }
+                state.shapeTable = std::move(table);
             }
             if (m_kernel.shapedUnmodulated != nullptr && !modulated && basePeriod >= 0x1p-30 &&
                 basePeriod <= 0x1p60 && (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
@@ -251,8 +269,12 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         }
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
         if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
-            m_shapeSamples.assign(m_shape->samples.get(),
-                                  m_shape->samples.get() + m_shape->sampleCount);
+            if (sharing != nullptr && sharing->m_shapeSamples) {
+                m_shapeSamples = sharing->m_shapeSamples;
+            } else {
+                m_shapeSamples = std::make_shared<const std::vector<double>>(
+                    m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+            }
         }
     }
 }
@@ -739,8 +761,8 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.period = state.period;
     run.reciprocal = state.reciprocal;
     run.everySample = state.period < 1.0;
-    run.table = state.shapeTable.data();
-    run.shapeCount = static_cast<std::int32_t>(state.shapeTable.size());
+    run.table = state.shapeTable->data();
+    run.shapeCount = static_cast<std::int32_t>(state.shapeTable->size());
     // The kernel's position is within 5 * 2^-53 of the reference's, relatively; this covers
     // every position up to 3.5 times the shape's length, and beyond it the index is the last.
     run.slack = 2e-15 * static_cast<double>(run.shapeCount);
@@ -769,11 +791,11 @@ void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double*
     block.period = state.modulated ? state.basePeriod : state.period;
     block.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     block.amplitude = state.amplitude;
-    block.shape = m_shapeSamples.data();
-    block.shapeCount = static_cast<std::int32_t>(m_shapeSamples.size());
+    block.shape = m_shapeSamples ? m_shapeSamples->data() : nullptr;
+    block.shapeCount = m_shapeSamples ? static_cast<std::int32_t>(m_shapeSamples->size()) : 0;
     block.shapePeak = static_cast<double>(m_voice.shapePeak);
     block.volumeAdjust = m_voice.volumeAdjust;
-    block.table = state.shapeTable.empty() ? nullptr : state.shapeTable.data();
+    block.table = state.shapeTable ? state.shapeTable->data() : nullptr;
     block.mix = m_staged.data();
     block.count = count;
     m_kernel.shaped(block);

@@ -136,13 +136,15 @@ void ExpectSameAsReference(const std::vector<TestVoice>& voices,
 }
 
 // Renders the voice in chunks of `chunk` samples, taken in turn by two renderers that each
-// seek past the other's chunks, as two threads of the job do.
+// seek past the other's chunks, as two threads of the job do. The second shares the first's
+// tables, and is made only once the first has rendered its chunk.
 void RenderInTurns(MixBuffer& mix, const VoiceParams& params, const SineKernel& kernel,
                    std::uint32_t chunk) {
     VoiceRenderer even(mix, params, kernel);
-    VoiceRenderer odd(mix, params, kernel);
+    std::optional<VoiceRenderer> odd;
     for (std::uint32_t begin = 0, n = 0; begin < mix.sampleCount; begin += chunk, ++n) {
-        VoiceRenderer& renderer = n % 2 == 0 ? even : odd;
+        if (n == 1) odd.emplace(even, VoiceRenderer::ShareTables{});
+        VoiceRenderer& renderer = n % 2 == 0 ? even : *odd;
         renderer.Seek(begin);
         renderer.RenderTo(begin + chunk);
     }
@@ -228,8 +230,8 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForLongBuffersWithManySeeks) {
 }
 
 // The job's split: a few renderers, each taking chunks in rising order from a shared
-// sequence and seeking past the chunks the others took. The chunk ends fall anywhere,
-// inside FM runs and between them.
+// sequence and seeking past the chunks the others took, all sharing the tables of one that
+// renders nothing. The chunk ends fall anywhere, inside FM runs and between them.
 TEST_P(VoiceRendererMatchesRenderVoice, ForChunksTakenInTurnByRenderersThatSeekPastEachOther) {
     Random random(4711);
     for (int round = 0; round < 60; ++round) {
@@ -242,11 +244,13 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForChunksTakenInTurnByRenderersThatSeekP
         const std::vector<std::int16_t> before = random.Samples(length, 3000);
         ExpectSameAsReference(voices, before, [&](MixBuffer& mix, const VoiceParams& params) {
             const int renderers = random.Int(1, 4);
+            const VoiceRenderer tables(mix, params, GetParam());
             std::vector<std::unique_ptr<VoiceRenderer>> slots(renderers);
             const auto chunk = static_cast<std::uint32_t>(random.Int(1, 5000));
             for (std::uint32_t begin = 0; begin < mix.sampleCount; begin += chunk) {
                 auto& slot = slots[random.Int(0, renderers - 1)];
-                if (!slot) slot = std::make_unique<VoiceRenderer>(mix, params, GetParam());
+                if (!slot)
+                    slot = std::make_unique<VoiceRenderer>(tables, VoiceRenderer::ShareTables{});
                 slot->Seek(begin);
                 slot->RenderTo(begin + chunk);
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/MixBuffer.h"
@@ -21,6 +22,17 @@ public:
     /// As above, with a chosen sine kernel (one of AvailableSineKernels()); every kernel
     /// gives the same samples, only the speed differs.
     VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel);
+    /// Tag of the constructor below.
+    struct ShareTables {};
+    /// A renderer of the voice that `sharing` renders, on the same buffer and kernel, at
+    /// sample 0 whatever the position of `sharing`, that shares `sharing`'s read-only tables
+    /// (the shape as doubles and each shaped partial's scaled samples) rather than making
+    /// them again: one renderer per thread for the cost of one set of tables. `sharing` may
+    /// be dropped before it.
+    VoiceRenderer(const VoiceRenderer& sharing, ShareTables);
+    // A copy would point its FM rows at another buffer's alignment; nothing needs one.
+    VoiceRenderer(const VoiceRenderer&) = delete;
+    VoiceRenderer& operator=(const VoiceRenderer&) = delete;
 
     /// Moves every partial's cycle state to sample `index` without touching the buffer, so
     /// that rendering can start there. `index` must not be before the current position.
@@ -30,6 +42,11 @@ public:
     std::uint32_t Position() const { return m_position; }
 
 private:
+    /// Builds the renderer; takes the tables of `sharing` (rendering the same voice) when
+    /// it is given.
+    VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel,
+                  const VoiceRenderer* sharing);
+
     struct PartialState {
         double basePeriod;
         double period;  // the current period left by the last sample stepped
@@ -49,7 +66,7 @@ private:
         double margin = 0.0;
         // For the kernel's shaped single pass (shapedUnmodulated): each shape sample's
         // contribution times volumeAdjust; empty when the partial does not take it.
-        std::vector<double> shapeTable;
+        std::shared_ptr<const std::vector<double>> shapeTable;
         bool shapeTableHasNaN = false;
         // An FM partial stepped by the kernel (fmSteps, fmRun), when `fmStepped` holds: its
         // cycle start and period live in m_fmCycleStarts and m_fmPeriods, its offsets in row
@@ -136,7 +153,8 @@ private:
     std::vector<double> m_arguments;
     std::vector<double> m_sines;
     std::vector<std::uint32_t> m_retry;
-    std::vector<double> m_shapeSamples;  // the shape as doubles, for the shape kernels
+    // The shape as doubles, for the shape kernels; none when the shape contributes nothing.
+    std::shared_ptr<const std::vector<double>> m_shapeSamples;
     // The FM partials stepped by the kernel (indices into m_states); their cycle starts and
     // periods, which live here rather than in their PartialState, and base periods, for
     // whole calls of kFmStepLanes; their offsets (one row each); and 1 / (1 + FM factor)
