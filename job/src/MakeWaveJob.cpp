@@ -72,26 +72,35 @@ private:
     const MakeWaveProgress& m_progress;
 };
 
-// The mix buffer, all zeros. Large buffers are mapped straight from the system as zero
-// pages, which the render threads, not this one, fault in as they first write their chunks,
-// and asked to come in huge pages, where the system gives them, so that a long render takes
-// one fault per 2 MiB rather than two per 4 KiB (a read of the zero page, then the write).
-// Small ones come from calloc.
+// The mix buffer, all zeros. Buffers of kMappedFrom bytes or more are mapped straight from
+// the system as zero pages, which the render threads, not this one, fault in as they first
+// touch their chunks, on a 2 MiB boundary and asked to come in huge pages where the system
+// gives them: a render then takes one fault per 2 MiB instead of two per 4 KiB (a read of
+// the zero page, then the write), and faults cost microseconds each, far more in a virtual
+// machine. Smaller ones come from calloc.
 class SampleMemory {
 public:
     explicit SampleMemory(std::uint32_t count) {
         const std::size_t bytes = 2 * static_cast<std::size_t>(std::max<std::uint32_t>(count, 1));
-        if (bytes >= kHugePage) {
-            m_mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            void* memory =
-                mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED) throw std::bad_alloc();
-            madvise(memory, m_mapped, MADV_HUGEPAGE);  // a hint: no huge pages is fine
-            m_samples = static_cast<std::int16_t*>(memory);
-        } else {
+        if (bytes < kMappedFrom) {
             m_samples = static_cast<std::int16_t*>(std::calloc(bytes, 1));
             if (m_samples == nullptr) throw std::bad_alloc();
+            return;
         }
+        m_mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        // A huge page more than needed, so that the buffer can start on a boundary; the
+        // slack on either side goes back at once.
+        const std::size_t reserved = m_mapped + kHugePage;
+        void* memory =
+            mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(memory);
+        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start) munmap(memory, aligned - start);
+        const std::size_t tail = start + reserved - (aligned + m_mapped);
+        if (tail > 0) munmap(reinterpret_cast<void*>(aligned + m_mapped), tail);
+        madvise(reinterpret_cast<void*>(aligned), m_mapped, MADV_HUGEPAGE);  // only a hint
+        m_samples = reinterpret_cast<std::int16_t*>(aligned);
     }
     ~SampleMemory() { reset(); }
     SampleMemory(const SampleMemory&) = delete;
@@ -111,6 +120,7 @@ public:
 
 private:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kMappedFrom = std::size_t{128} << 10;
     std::int16_t* m_samples = nullptr;
     std::size_t m_mapped = 0;  // bytes mapped; 0 for a calloc block
 };
