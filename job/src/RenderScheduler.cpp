@@ -33,17 +33,36 @@ RenderScheduler& RenderScheduler::Shared() {
     return shared;
 }
 
-void RenderScheduler::Participate(unsigned slot) {
+void RenderScheduler::Fail() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_failure) m_failure = std::current_exception();
+    m_stop.store(true);
+}
+
+bool RenderScheduler::TakeChunk(std::uint32_t generation, std::uint32_t count,
+                                std::uint32_t& chunk) {
+    std::uint64_t seen = m_next.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<std::uint32_t>(seen >> 32) != generation) return false;
+        const auto next = static_cast<std::uint32_t>(seen);
+        if (next >= count) return false;
+        if (m_next.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            chunk = next;
+            return true;
+        }
+    }
+}
+
+void RenderScheduler::Participate(unsigned slot, std::uint32_t generation, std::uint32_t count,
+                                  const ChunkTask& task) {
     try {
-        while (!m_stop.load(std::memory_order_relaxed)) {
-            const std::uint32_t chunk = m_next.fetch_add(1, std::memory_order_acq_rel);
-            if (chunk >= m_count) break;
-            if (!(*m_task)(chunk, slot)) m_stop.store(true);
+        std::uint32_t chunk = 0;
+        while (!m_stop.load(std::memory_order_relaxed) && TakeChunk(generation, count, chunk)) {
+            if (!task(chunk, slot)) m_stop.store(true);
         }
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failure) m_failure = std::current_exception();
-        m_stop.store(true);
+        Fail();
     }
 }
 
@@ -54,9 +73,14 @@ void RenderScheduler::WorkerLoop(unsigned slot) {
         m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
         if (m_quit) return;
         seen = m_generation;
+        // A run that has ended has no task; one still running waits for this worker once it
+        // is counted in, so its task stays alive while this worker uses it.
+        const ChunkTask* task = m_task;
+        if (task == nullptr) continue;
+        const std::uint32_t count = m_count;
         ++m_busy;
         lock.unlock();
-        Participate(slot);
+        Participate(slot, static_cast<std::uint32_t>(seen), count, *task);
         lock.lock();
         if (--m_busy == 0) m_finished.notify_all();
     }
@@ -66,40 +90,38 @@ void RenderScheduler::Run(std::uint32_t count, const ChunkTask& task,
                           const std::function<void()>& idle) {
     std::lock_guard<std::mutex> runLock(m_runMutex);
     const unsigned callerSlot = static_cast<unsigned>(m_threads.size());
+    std::uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_task = &task;
         m_count = count;
         m_failure = nullptr;
-        m_next.store(0);
         m_stop.store(false);
-        ++m_generation;
+        generation = static_cast<std::uint32_t>(++m_generation);
+        m_next.store(static_cast<std::uint64_t>(generation) << 32);
     }
     m_wake.notify_all();
+    const auto finished = [&] {
+        return m_busy == 0 && (m_stop.load() || static_cast<std::uint32_t>(m_next.load()) >= count);
+    };
 
     // This thread takes chunks too, and runs `idle` between them.
     try {
-        while (!m_stop.load(std::memory_order_relaxed)) {
-            const std::uint32_t chunk = m_next.fetch_add(1, std::memory_order_acq_rel);
-            if (chunk >= count) break;
+        std::uint32_t chunk = 0;
+        while (!m_stop.load(std::memory_order_relaxed) && TakeChunk(generation, count, chunk)) {
             if (!task(chunk, callerSlot)) m_stop.store(true);
             if (idle) idle();
         }
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failure) m_failure = std::current_exception();
-        m_stop.store(true);
+        Fail();
     }
 
-    // A worker that has not yet woken for this generation finds no chunk left (or the stop
-    // flag) and leaves at once; wait for the ones inside.
+    // Wait for the workers inside; one that has not yet counted itself in finds no chunk
+    // left (or the stop flag), or no task at all once this returns.
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        // Workers that are still asleep have not counted themselves in; make sure every
-        // worker has either passed through this generation or will find nothing to do.
-        if (m_busy == 0 && (m_stop.load() || m_next.load() >= count)) break;
+    while (!finished()) {
         m_finished.wait_for(lock, std::chrono::milliseconds(50));
-        if (m_busy == 0 && (m_stop.load() || m_next.load() >= count)) break;
+        if (finished()) break;
         if (idle) {
             lock.unlock();
             try {

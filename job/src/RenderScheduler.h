@@ -45,7 +45,12 @@ public:
 
 private:
     void WorkerLoop(unsigned slot);
-    void Participate(unsigned slot);
+    /// Runs `task` on chunks of run `generation` until none is left or the work stops.
+    void Participate(unsigned slot, std::uint32_t generation, std::uint32_t count,
+                     const ChunkTask& task);
+    /// Takes the next chunk of run `generation`, if that run still has one.
+    bool TakeChunk(std::uint32_t generation, std::uint32_t count, std::uint32_t& chunk);
+    void Fail();
 
     std::vector<std::thread> m_threads;
     std::mutex m_runMutex;  // one Run at a time
@@ -55,12 +60,15 @@ private:
     std::condition_variable m_finished;
     std::uint64_t m_generation = 0;
     bool m_quit = false;
-    unsigned m_busy = 0;  // workers inside the current generation's work
+    unsigned m_busy = 0;  // workers inside a generation's work
     const ChunkTask* m_task = nullptr;
     std::uint32_t m_count = 0;
     std::exception_ptr m_failure;
 
-    std::atomic<std::uint32_t> m_next{0};
+    // The run's generation (its low 32 bits) in the high half, its next chunk in the low: a
+    // worker that wakes late for a run that has ended cannot take a chunk of the next one,
+    // which it did not join, nor judge it by the count of the last.
+    std::atomic<std::uint64_t> m_next{0};
     std::atomic<bool> m_stop{false};
 };
 
