@@ -173,4 +173,29 @@ double CycleStartFrom(double period, double c, std::uint32_t position, std::uint
     return Settle(c, period, static_cast<double>(end - 1));
 }
 
+double StepConstantPeriod(double c, double period, std::uint32_t lo, std::uint32_t hi) {
+    if (!(period > 0.0) || !std::isfinite(period)) return c;  // never advances
+    const double last = static_cast<double>(hi) - 1.0;
+    if (lo == 0) lo = 1;  // index 0 never moves the cycle start
+    for (; lo < hi; ++lo) {
+        const double i = static_cast<double>(lo);
+        if (period >= 1.0 + kRounding && lo >= 8 && ((i - 1.0) - c) < period) {
+            // Caught up: the index before holds no advance back (its exact difference is
+            // below the period, so this one's is below period + 1), and from here on, as for
+            // an unmodulated partial, no advance is held back: the count of advances is
+            // settled at the last index (Settle's argument, from c on).
+            return Settle(c, period, last);
+        }
+        if (period <= 1.0 - 2.0 * kRounding && (i - c) >= period) {
+            // This index advances, and so does every later one: its exact difference o_i is
+            // at least period - h (the rounded one is at least period), so the next one,
+            // o_i + 1 - d with d <= period + h, is at least 1 - 2h >= period, and from there
+            // each is at least the one before.
+            return AddPeriods(c + period, period, hi - lo - 1);
+        }
+        if ((i - c) >= period) c = c + period;
+    }
+    return c;
+}
+
 }  // namespace brimsol::cyclestart

@@ -61,4 +61,12 @@ double CycleStartAfter(double period, std::uint32_t end);
 /// binade or two of sums.
 double CycleStartFrom(double period, double c, std::uint32_t position, std::uint32_t end);
 
+/// The cycle start once indices [lo, hi) are stepped with the constant period `period` from
+/// the cycle start `c` left by the index before lo, whatever that was: the rest of an FM
+/// run after its first index, where the period just changed. `period` may be any value (one
+/// that is not positive or not a number never advances); lo > 0. A cycle start that lags
+/// behind, after the period shrank, is stepped sample by sample until it has caught up, and
+/// the rest takes a closed form where the period has one.
+double StepConstantPeriod(double c, double period, std::uint32_t lo, std::uint32_t hi);
+
 }  // namespace brimsol::cyclestart

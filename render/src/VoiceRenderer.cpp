@@ -319,9 +319,7 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
             if (!state.modulated || state.fmStepped) continue;
             double c = StepCycleStart(state.cycleStart, state.period, index, i);
             const double y = factor * state.basePeriod + state.basePeriod;
-            if (y > 0.0 && index + 1 < runEnd) {
-                c = StepConstant(c, y, std::max(i + 1.0, 1.0), static_cast<double>(runEnd));
-            }
+            if (index + 1 < runEnd) c = cyclestart::StepConstantPeriod(c, y, index + 1, runEnd);
             state.cycleStart = c;
             state.period = y;
         }

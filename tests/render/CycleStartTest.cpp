@@ -351,5 +351,55 @@ TEST(CycleStartClosedForm, EndsOnTheRecurrencesOwnCycleStartOverTheLongestBuffer
     }
 }
 
+// The rest of an FM run: a constant period from whatever cycle start the run's first index
+// left, caught up or lagging many periods behind after the period shrank, from early and
+// late indices, over runs that cross binades of the cycle start.
+TEST(CycleStartOfAConstantPeriod, EqualsTheSteppedRecurrenceFromAnyCycleStart) {
+    const std::vector<double> periods = {0.3,
+                                         0.75,
+                                         1.0 - std::ldexp(1.0, -20),
+                                         1.0 - std::ldexp(1.0, -21),
+                                         1.0 - std::ldexp(1.0, -22),
+                                         1.0,
+                                         1.0 + std::ldexp(1.0, -22),
+                                         1.0 + std::ldexp(1.0, -21),
+                                         1.5,
+                                         std::nextafter(2.0, 0.0),
+                                         2.0,
+                                         7.3,
+                                         96000.0 / 220.0,
+                                         1e5,
+                                         0.0,
+                                         -2.0,
+                                         NAN,
+                                         HUGE_VAL};
+    std::mt19937 engine(5);
+    for (double period : periods) {
+        for (std::uint32_t lo : {1u, 3u, 8u, 9u, 131000u, 262100u, 3000000u}) {
+            // Caught up (the cycle start one period or less behind), or lagging by 3 or 2000
+            // periods, or by a fraction of a sample for periods below one.
+            for (double lag : {0.0, 0.4, 1.0, 3.0, 2000.0}) {
+                const double behind = std::isfinite(period) && period > 0.0 ? lag * period : lag;
+                const double c =
+                    std::max(0.0, std::floor(static_cast<double>(lo) - behind) -
+                                      std::uniform_real_distribution<double>(0.0, 1.0)(engine));
+                for (std::uint32_t count : {0u, 1u, 2u, 7u, 1000u, 200000u}) {
+                    SCOPED_TRACE("period " + std::to_string(period) + ", from " +
+                                 std::to_string(lo) + ", lag " + std::to_string(lag) + ", count " +
+                                 std::to_string(count));
+                    // The renderer's recurrence, in which a period that is not positive
+                    // never advances.
+                    double expected = c;
+                    for (std::uint32_t i = lo; i < lo + count; ++i) {
+                        if (period > 0.0 && (static_cast<double>(i) - expected) >= period)
+                            expected = expected + period;
+                    }
+                    ASSERT_EQ(cyclestart::StepConstantPeriod(c, period, lo, lo + count), expected);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brimsol::test
