@@ -35,42 +35,46 @@ static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
 
-// Renders one voice into `mix` in chunks on the shared pool of render threads. Each thread
-// positions its own VoiceRenderer at the start of the chunk it takes with Seek, and renders
-// it block by block. Returns false when cancelled. `done` counts the samples rendered so
-// far for the progress reports, which run on this thread.
-class VoiceJob {
-public:
-    VoiceJob(MixBuffer& mix, const VoiceParams& voice, const MakeWaveProgress& progress)
-            : m_mix(mix), m_voice(voice), m_progress(progress) {}
+// Rows are rendered in batches of consecutive rows, each batch in chunks shared out among
+// the pool's threads, every chunk adding the batch's voices in row order (so that the
+// samples are RenderVoice's, row after row): a table of many short voices keeps every thread
+// busy, as one long voice does, and waits for the threads once per batch rather than once
+// per row. A batch ends once it holds enough work to share out, or kMaxBatchRows rows, or
+// kMaxBatchSourceBytes of sources, which stay loaded until their batch is rendered.
+constexpr std::uint64_t kBatchWork = std::uint64_t{1} << 23;  // partial-samples, ~8 ms
+constexpr std::size_t kMaxBatchRows = 32;
+constexpr std::uint64_t kMaxBatchSourceBytes = std::uint64_t{64} << 20;
+// Less work than this is rendered on the job's own thread: a few milliseconds at most, less
+// than waking the pool's threads would win.
+constexpr std::uint64_t kWorthSharing = std::uint64_t{1} << 20;  // partial-samples
 
-    template <class Report>
-    bool Run(Report&& report) {
-        RenderScheduler alone(0);
-        const bool finished = RenderVoiceInChunks(
-            WorthSharing() ? RenderScheduler::Shared() : alone, m_mix, m_voice, kBlockSamples,
-            [this] { return IsCancelled(m_progress); },
-            [&report](std::uint64_t done) { report(done); });
-        return finished && !IsCancelled(m_progress);
-    }
-
-private:
-    // Whether the voice is work enough to pay for the pool's threads (started at its first
-    // use): a few milliseconds on one thread. A short or silent voice, such as the
-    // template's, is rendered on this thread alone.
-    bool WorthSharing() const {
-        constexpr std::uint64_t kEnough = std::uint64_t{1} << 20;  // partial-samples
-        std::uint64_t partials = 0;
-        for (std::int32_t k = 0; k < m_voice.harmonicCount; ++k) {
-            if (m_voice.amplitudes[k] > 0.0) ++partials;
-        }
-        return partials * m_mix.sampleCount >= kEnough;
-    }
-
-    MixBuffer& m_mix;
-    const VoiceParams& m_voice;
-    const MakeWaveProgress& m_progress;
+// One row's voice, with the arrays and sources it points at, while its batch waits.
+struct PendingVoice {
+    int row = 0;
+    RowSources sources;
+    std::vector<double> frequencies = std::vector<double>(kHarmonicCount);
+    std::vector<double> amplitudes = std::vector<double>(kHarmonicCount);
+    std::vector<double> phases = std::vector<double>(kHarmonicCount);
+    VoiceParams params;
 };
+
+// The partial-samples a voice renders over `samples` samples.
+std::uint64_t VoiceWork(const VoiceParams& voice, std::uint32_t samples) {
+    std::uint64_t partials = 0;
+    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
+        if (voice.amplitudes[k] > 0.0) ++partials;
+    }
+    return partials * samples;
+}
+
+std::uint64_t SourceBytes(const RowSources& sources) {
+    std::uint64_t bytes = 0;
+    for (const SampleSource* source :
+         {sources.shape, sources.amplitudeModulation, sources.frequencyModulation}) {
+        bytes += 2 * static_cast<std::uint64_t>(std::max(source->sampleCount, 0));
+    }
+    return bytes;
+}
 
 // The mix buffer, all zeros. Buffers of kMappedFrom bytes or more are mapped straight from
 // the system as zero pages, which the render threads, not this one, fault in as they first
@@ -216,35 +220,56 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     result.sampleCount = sampleCount;
     SampleMemory samples(sampleCount);
     MixBuffer mix{samples.get(), sampleCount};
-    std::vector<double> phases(kHarmonicCount), frequencies(kHarmonicCount),
-        amplitudes(kHarmonicCount);
 
     const int last = FindLastUsedRow(table);
     const std::uint64_t totalWork =
         static_cast<std::uint64_t>(std::max(last, 1)) * std::max<std::uint32_t>(sampleCount, 1);
     std::uint64_t rowsDone = 0;
-    const auto report = [&](std::uint64_t doneInRow) {
+    const auto report = [&](std::uint64_t doneInBatch) {
         if (progress.report)
-            progress.report(static_cast<double>(rowsDone + doneInRow) /
+            progress.report(static_cast<double>(rowsDone + doneInBatch) /
                             static_cast<double>(totalWork));
     };
     if (progress.report) progress.report(0.0);
 
     SampleSourceCache cache;
     const std::unordered_map<std::string, int> lastRow = LastRowNaming(table, last);
+    std::vector<std::unique_ptr<PendingVoice>> batch;
+    std::uint64_t batchWork = 0, batchSourceBytes = 0;
+    // Renders the batch and lets go of the sources no later row names; false when cancelled.
+    const auto renderBatch = [&] {
+        std::vector<const VoiceParams*> voices;
+        for (const auto& voice : batch) voices.push_back(&voice->params);
+        RenderScheduler alone(0);
+        const bool finished = RenderVoicesInChunks(
+            batchWork >= kWorthSharing ? RenderScheduler::Shared() : alone, mix, voices,
+            kBlockSamples, [&progress] { return IsCancelled(progress); }, report);
+        if (!finished || IsCancelled(progress)) return false;
+        for (const auto& voice : batch) {
+            ReleaseRowSources(table, voice->row, lastRow, cache);
+            rowsDone += sampleCount;
+        }
+        batch.clear();
+        batchWork = batchSourceBytes = 0;
+        return true;
+    };
     for (int row = 1; row <= last; ++row) {
         if (IsCancelled(progress)) return Cancelled(std::move(result));
-        RowSources sources;
-        if (!LoadRowSources(table, row, progress, cache, sources, result.warnings)) {
+        auto voice = std::make_unique<PendingVoice>();
+        voice->row = row;
+        if (!LoadRowSources(table, row, progress, cache, voice->sources, result.warnings)) {
             return Cancelled(std::move(result));
         }
         AddFormatWarnings(table, row, result.formatWarnings);
-        const VoiceParams voice =
-            RowVoice(table, row, settings, sources, frequencies, amplitudes, phases);
-        VoiceJob job(mix, voice, progress);
-        if (!job.Run(report)) return Cancelled(std::move(result));
-        ReleaseRowSources(table, row, lastRow, cache);
-        rowsDone += sampleCount;
+        voice->params = RowVoice(table, row, settings, voice->sources, voice->frequencies,
+                                 voice->amplitudes, voice->phases);
+        batchWork += VoiceWork(voice->params, sampleCount);
+        batchSourceBytes += SourceBytes(voice->sources);
+        batch.push_back(std::move(voice));
+        if (row == last || batchWork >= kBatchWork || batch.size() >= kMaxBatchRows ||
+            batchSourceBytes >= kMaxBatchSourceBytes) {
+            if (!renderBatch()) return Cancelled(std::move(result));
+        }
     }
     if (IsCancelled(progress)) return Cancelled(std::move(result));
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "render/VoiceRenderer.h"
@@ -16,42 +16,53 @@ std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants) {
     return std::clamp<std::uint32_t>(even, 4096, kSampleRate);
 }
 
-bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
-                         std::uint32_t blockSamples, const std::function<bool()>& cancelled,
-                         const std::function<void(std::uint64_t)>& report) {
+bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
+                          const std::vector<const VoiceParams*>& voices, std::uint32_t blockSamples,
+                          const std::function<bool()>& cancelled,
+                          const std::function<void(std::uint64_t)>& report) {
     const std::uint32_t end = mix.sampleCount;
     const std::uint32_t chunk = ChunkSamples(end, scheduler.Participants());
     const auto chunks =
         static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
     blockSamples = std::max<std::uint32_t>(blockSamples, 1);
-    // Each thread's renderer on cache lines of its own: a renderer writes its position and
-    // its kernels' arguments at every block.
+    // Each voice's tables (its shape as doubles, each shaped partial's scaled samples) are
+    // made once, here, and shared by every thread's renderer of that voice.
+    std::vector<std::unique_ptr<VoiceRenderer>> tables;
+    tables.reserve(voices.size());
+    for (const VoiceParams* voice : voices)
+        tables.push_back(std::make_unique<VoiceRenderer>(mix, *voice));
+    // Each thread's renderers on cache lines of their own: a renderer writes its position
+    // and its kernels' arguments at every block.
     struct alignas(64) Slot {
-        std::optional<VoiceRenderer> renderer;
+        std::vector<std::unique_ptr<VoiceRenderer>> renderers;
     };
-    std::vector<Slot> renderers(scheduler.Participants());
-    // The voice's tables (its shape as doubles, each shaped partial's scaled samples) are
-    // made once, here, and shared by every thread's renderer.
-    const VoiceRenderer tables(mix, voice);
+    std::vector<Slot> slots(scheduler.Participants());
     std::atomic<bool> stopped{false};
     std::atomic<std::uint64_t> done{0};
     scheduler.Run(
         chunks,
         [&](std::uint32_t index, unsigned slot) {
-            std::optional<VoiceRenderer>& renderer = renderers[slot].renderer;
-            if (!renderer)
-                renderer.emplace(tables, VoiceRenderer::ShareTables{});  // scratch of its own
+            std::vector<std::unique_ptr<VoiceRenderer>>& renderers = slots[slot].renderers;
+            if (renderers.empty()) renderers.resize(voices.size());
             const std::uint32_t begin = index * chunk;
             const std::uint32_t stop = std::min(end, begin + chunk);
-            renderer->Seek(begin);
-            while (renderer->Position() < stop) {
-                if (cancelled && cancelled()) {
-                    stopped.store(true);
-                    return false;
+            // Every voice over the chunk's samples, in order: each sample still sees the
+            // voices one after another, as RenderVoice called on each in turn adds them.
+            for (std::size_t v = 0; v < voices.size(); ++v) {
+                std::unique_ptr<VoiceRenderer>& renderer = renderers[v];
+                if (!renderer)
+                    renderer =
+                        std::make_unique<VoiceRenderer>(*tables[v], VoiceRenderer::ShareTables{});
+                renderer->Seek(begin);
+                while (renderer->Position() < stop) {
+                    if (cancelled && cancelled()) {
+                        stopped.store(true);
+                        return false;
+                    }
+                    const std::uint32_t before = renderer->Position();
+                    renderer->RenderTo(std::min(stop, before + blockSamples));
+                    done.fetch_add(renderer->Position() - before);
                 }
-                const std::uint32_t before = renderer->Position();
-                renderer->RenderTo(std::min(stop, before + blockSamples));
-                done.fetch_add(renderer->Position() - before);
             }
             return true;
         },
@@ -59,6 +70,12 @@ bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const Voice
             if (report) report(done.load());
         });
     return !stopped.load();
+}
+
+bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
+                         std::uint32_t blockSamples, const std::function<bool()>& cancelled,
+                         const std::function<void(std::uint64_t)>& report) {
+    return RenderVoicesInChunks(scheduler, mix, {&voice}, blockSamples, cancelled, report);
 }
 
 }  // namespace brimsol

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "RenderScheduler.h"
 #include "render/MixBuffer.h"
@@ -13,6 +14,15 @@ namespace brimsol {
 
 /// Samples per chunk of a voice of `sampleCount` samples shared by `participants` threads.
 std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants);
+
+/// Adds `voices` into `mix`, the same samples as RenderVoice called on each in turn: every
+/// chunk adds all of them over its samples, one after another, so that many short voices
+/// share the threads as one long one does. Otherwise as RenderVoiceInChunks; `report` counts
+/// the samples of every voice. The voices and their sources must outlive the call.
+bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
+                          const std::vector<const VoiceParams*>& voices, std::uint32_t blockSamples,
+                          const std::function<bool()>& cancelled,
+                          const std::function<void(std::uint64_t)>& report);
 
 /// Adds `voice` into `mix`, the same samples as RenderVoice. Every thread of `scheduler`
 /// takes chunks; each positions its own VoiceRenderer at the start of its chunk with Seek
