@@ -35,6 +35,7 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
     // and its kernels' arguments at every block.
     struct alignas(64) Slot {
         std::vector<std::unique_ptr<VoiceRenderer>> renderers;
+        const VoiceRenderer* first = nullptr;  // the first made, whose block arrays all share
     };
     std::vector<Slot> slots(scheduler.Participants());
     std::atomic<bool> stopped{false};
@@ -50,9 +51,15 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
             // voices one after another, as RenderVoice called on each in turn adds them.
             for (std::size_t v = 0; v < voices.size(); ++v) {
                 std::unique_ptr<VoiceRenderer>& renderer = renderers[v];
-                if (!renderer)
-                    renderer =
-                        std::make_unique<VoiceRenderer>(*tables[v], VoiceRenderer::ShareTables{});
+                if (!renderer) {
+                    const VoiceRenderer* first = slots[slot].first;
+                    renderer = first == nullptr
+                                   ? std::make_unique<VoiceRenderer>(*tables[v],
+                                                                     VoiceRenderer::ShareTables{})
+                                   : std::make_unique<VoiceRenderer>(
+                                         *tables[v], VoiceRenderer::ShareTables{}, *first);
+                    if (first == nullptr) slots[slot].first = renderer.get();
+                }
                 renderer->Seek(begin);
                 while (renderer->Position() < stop) {
                     if (cancelled && cancelled()) {

@@ -149,14 +149,26 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
         : VoiceRenderer(mix, voice, FastestSineKernel()) {}
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel)
-        : VoiceRenderer(mix, voice, kernel, nullptr) {}
+        : VoiceRenderer(mix, voice, kernel, nullptr, nullptr) {}
 
 VoiceRenderer::VoiceRenderer(const VoiceRenderer& sharing, ShareTables)
-        : VoiceRenderer(sharing.m_mix, sharing.m_voice, sharing.m_kernel, &sharing) {}
+        : VoiceRenderer(sharing.m_mix, sharing.m_voice, sharing.m_kernel, &sharing, nullptr) {}
+
+VoiceRenderer::VoiceRenderer(const VoiceRenderer& sharing, ShareTables,
+                             const VoiceRenderer& scratchFrom)
+        : VoiceRenderer(sharing.m_mix, sharing.m_voice, sharing.m_kernel, &sharing,
+                        scratchFrom.m_scratch) {}
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel,
-                             const VoiceRenderer* sharing)
-        : m_mix(mix), m_voice(voice), m_kernel(kernel) {
+                             const VoiceRenderer* sharing, std::shared_ptr<Scratch> scratch)
+        : m_mix(mix),
+          m_voice(voice),
+          m_kernel(kernel),
+          m_scratch(scratch ? std::move(scratch) : std::make_shared<Scratch>()) {
+    // Grows a scratch array to `size` (its contents are never carried from a block on).
+    const auto atLeast = [](auto& array, std::size_t size) {
+        if (array.size() < size) array.assign(size, {});
+    };
     if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
     m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
     m_frequencyModulation = UsableSource(voice.frequencyModulation);
@@ -243,11 +255,11 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
                             ? kLongBlock
                             : kBlock;
         const std::size_t padded = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
-        for (auto* scratch : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
-                              &m_amplitudes, &m_arguments, &m_sines}) {
-            scratch->assign(padded, 0.0);
+        for (auto* array : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
+                            &m_amplitudes, &m_arguments, &m_sines}) {
+            atLeast(*array, padded);
         }
-        m_retry.assign(padded, 0);
+        atLeast(m_retry, padded);
         if (!m_fmStepped.empty()) {
             const std::size_t lanes =
                 (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
@@ -261,11 +273,9 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             }
             // Rows for whole vectors of 8 partials, on a 64-byte boundary.
             const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
-            m_fmOffsets.assign(rows * kFmBlock + 8, 0.0);
-            m_fmRowsStart =
-                (8 - reinterpret_cast<std::uintptr_t>(m_fmOffsets.data()) / sizeof(double) % 8) % 8;
+            atLeast(m_fmOffsets, rows * kFmBlock + 8);
             m_blockLength = kFmBlock;
-            m_fmInverseFactors.assign(kPaddedBlock, 0.0);
+            atLeast(m_fmInverseFactors, kPaddedBlock);
         }
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
         if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
@@ -277,6 +287,11 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             }
         }
     }
+}
+
+double* VoiceRenderer::FmRows() const {
+    double* const offsets = m_fmOffsets.data();
+    return offsets + (8 - reinterpret_cast<std::uintptr_t>(offsets) / sizeof(double) % 8) % 8;
 }
 
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
@@ -396,7 +411,7 @@ void VoiceRenderer::StepFmPartials(std::uint32_t begin, std::uint32_t count, con
         steps.base = static_cast<double>(begin);
         steps.count = count;
         steps.factors = factors;
-        steps.offsets = offsets ? m_fmOffsets.data() + m_fmRowsStart + first * kFmBlock : nullptr;
+        steps.offsets = offsets ? FmRows() + first * kFmBlock : nullptr;
         steps.stride = kFmBlock;
         kernel(steps);
     }
@@ -421,7 +436,7 @@ void VoiceRenderer::StepFmBlock(std::uint32_t begin, std::uint32_t count) {
     }
     for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
         const double x = m_states[m_fmStepped[p]].basePeriod;
-        double* row = m_fmOffsets.data() + m_fmRowsStart + p * kFmBlock;
+        double* row = FmRows() + p * kFmBlock;
         double c = m_fmCycleStarts[p];
         double y = m_fmPeriods[p];
         for (std::uint32_t r = 0, k = 0; r < runs; k = ends[r++]) {
@@ -545,7 +560,7 @@ void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32
 }
 
 const double* VoiceRenderer::FmRow(const PartialState& state) const {
-    return m_fmOffsets.data() + m_fmRowsStart + static_cast<std::size_t>(state.fmRow) * kFmBlock;
+    return FmRows() + static_cast<std::size_t>(state.fmRow) * kFmBlock;
 }
 
 void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t count) {

@@ -258,6 +258,51 @@ TEST_P(VoiceRendererMatchesRenderVoice, ForChunksTakenInTurnByRenderersThatSeekP
     }
 }
 
+// One thread's renderers of several voices, taken chunk by chunk with every voice added over
+// each chunk in turn, as the job renders a batch of rows: they share one set of block
+// arrays, as long as the longest any of them needs. An FM voice works in shorter blocks than
+// the others, so it comes first in half the rounds, and its renderer's arrays are the ones
+// shared.
+TEST_P(VoiceRendererMatchesRenderVoice, ForVoicesOfOneThreadThatShareBlockArrays) {
+    Random random(1999);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<TestVoice> voices;
+        for (int v = random.Int(2, 5); v > 0; --v) voices.push_back(RandomVoice(random));
+        if (round % 2 == 0)
+            voices[0].frequencyModulation = MakeSource(random.Samples(random.Int(1, 300), 8000));
+        const std::vector<std::int16_t> before = random.Samples(random.Int(1, 30000), 20000);
+        std::vector<std::int16_t> expected = before;
+        std::vector<std::int16_t> actual = before;
+        MixBuffer reference = MixOf(expected);
+        MixBuffer fast = MixOf(actual);
+        std::vector<VoiceParams> params;
+        for (const TestVoice& voice : voices) params.push_back(voice.Params());
+        for (const VoiceParams& p : params) RenderVoice(reference, p);
+        std::vector<std::unique_ptr<VoiceRenderer>> tables, renderers;
+        for (const VoiceParams& p : params)
+            tables.push_back(std::make_unique<VoiceRenderer>(fast, p, GetParam()));
+        for (const auto& t : tables) {
+            renderers.push_back(
+                renderers.empty()
+                    ? std::make_unique<VoiceRenderer>(*t, VoiceRenderer::ShareTables{})
+                    : std::make_unique<VoiceRenderer>(*t, VoiceRenderer::ShareTables{},
+                                                      *renderers.front()));
+        }
+        const auto chunk = static_cast<std::uint32_t>(random.Int(1, 4000));
+        for (std::uint32_t begin = 0; begin < fast.sampleCount; begin += chunk) {
+            for (const auto& renderer : renderers) {
+                renderer->Seek(begin);
+                renderer->RenderTo(begin + chunk);
+            }
+        }
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            ASSERT_EQ(actual[i], expected[i])
+                << "first difference at sample " << i << " of " << actual.size();
+        }
+    }
+}
+
 // Periods that the closed-form seek covers and the ones next to its edges, over long
 // buffers cut into chunks, with and without FM.
 TEST_P(VoiceRendererMatchesRenderVoice, ForPeriodsAtTheEdgesOfTheClosedFormSeek) {

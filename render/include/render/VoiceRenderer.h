@@ -30,7 +30,11 @@ public:
     /// them again: one renderer per thread for the cost of one set of tables. `sharing` may
     /// be dropped before it.
     VoiceRenderer(const VoiceRenderer& sharing, ShareTables);
-    // A copy would point its FM rows at another buffer's alignment; nothing needs one.
+    /// As above, also working in the arrays of `scratchFrom` while it renders a block (a
+    /// renderer keeps nothing in them from one block to the next): the renderers that one
+    /// thread runs one after another need only one set. Only one of them may render at a time.
+    VoiceRenderer(const VoiceRenderer& sharing, ShareTables, const VoiceRenderer& scratchFrom);
+    // Its block arrays are another's by reference; nothing needs a copy.
     VoiceRenderer(const VoiceRenderer&) = delete;
     VoiceRenderer& operator=(const VoiceRenderer&) = delete;
 
@@ -42,10 +46,19 @@ public:
     std::uint32_t Position() const { return m_position; }
 
 private:
+    /// The arrays a renderer works in while it renders one block.
+    struct Scratch {
+        std::vector<double> staged, amFactors, fmFactors, offsets, periods, amplitudes, arguments,
+            sines, fmOffsets, fmInverseFactors;
+        std::vector<std::uint32_t> retry;
+    };
+
     /// Builds the renderer; takes the tables of `sharing` (rendering the same voice) when
-    /// it is given.
+    /// it is given, and works in `scratch` when it is given.
     VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const SineKernel& kernel,
-                  const VoiceRenderer* sharing);
+                  const VoiceRenderer* sharing, std::shared_ptr<Scratch> scratch);
+    /// Where the FM partials' rows begin in m_fmOffsets: on a 64-byte boundary.
+    double* FmRows() const;
 
     struct PartialState {
         double basePeriod;
@@ -143,16 +156,19 @@ private:
     std::uint32_t m_position = 0;
     std::uint32_t m_blockLength = 0;  // samples per block of RenderTo
 
-    // One block of work, reused from block to block.
-    std::vector<double> m_staged;      // the block's samples as doubles
-    std::vector<double> m_amFactors;   // AM sample / 32767 per sample
-    std::vector<double> m_fmFactors;   // FM sample / 32767 per sample
-    std::vector<double> m_offsets;     // i - cycleStart per sample
-    std::vector<double> m_periods;     // current period per sample, NaN where not positive
-    std::vector<double> m_amplitudes;  // amplitude after AM per sample
-    std::vector<double> m_arguments;
-    std::vector<double> m_sines;
-    std::vector<std::uint32_t> m_retry;
+    // One block of work, reused from block to block, in arrays that may be shared with the
+    // other renderers of this thread: each is made at least as long as this renderer needs.
+    std::shared_ptr<Scratch> m_scratch;
+    std::vector<double>& m_staged = m_scratch->staged;        // the block's samples as doubles
+    std::vector<double>& m_amFactors = m_scratch->amFactors;  // AM sample / 32767 per sample
+    std::vector<double>& m_fmFactors = m_scratch->fmFactors;  // FM sample / 32767 per sample
+    std::vector<double>& m_offsets = m_scratch->offsets;      // i - cycleStart per sample
+    // current period per sample, NaN where not positive
+    std::vector<double>& m_periods = m_scratch->periods;
+    std::vector<double>& m_amplitudes = m_scratch->amplitudes;  // amplitude after AM per sample
+    std::vector<double>& m_arguments = m_scratch->arguments;
+    std::vector<double>& m_sines = m_scratch->sines;
+    std::vector<std::uint32_t>& m_retry = m_scratch->retry;
     // The shape as doubles, for the shape kernels; none when the shape contributes nothing.
     std::shared_ptr<const std::vector<double>> m_shapeSamples;
     // The FM partials stepped by the kernel (indices into m_states); their cycle starts and
@@ -164,9 +180,8 @@ private:
     std::vector<double> m_fmCycleStarts;
     std::vector<double> m_fmPeriods;
     std::vector<double> m_fmBasePeriods;
-    std::vector<double> m_fmOffsets;
-    std::size_t m_fmRowsStart = 0;  // where the rows begin in m_fmOffsets: 64-byte aligned
-    std::vector<double> m_fmInverseFactors;
+    std::vector<double>& m_fmOffsets = m_scratch->fmOffsets;
+    std::vector<double>& m_fmInverseFactors = m_scratch->fmInverseFactors;
     // The arguments of the FM kernels, set afresh at every call.
     FmSteps m_fmSteps;
     FmSineRun m_fmSineRun;
