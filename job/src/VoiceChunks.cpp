@@ -76,6 +76,9 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
         [&] {
             if (report) report(done.load());
         });
+    // The workers may have taken every chunk while this thread was still waking them: the
+    // samples they rendered are reported here at the latest.
+    if (report && !stopped.load()) report(done.load());
     return !stopped.load();
 }
 

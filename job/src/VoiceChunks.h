@@ -27,8 +27,9 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
 /// Adds `voice` into `mix`, the same samples as RenderVoice. Every thread of `scheduler`
 /// takes chunks; each positions its own VoiceRenderer at the start of its chunk with Seek
 /// and renders it in blocks of `blockSamples`, checking `cancelled` (may be empty) before
-/// each. `report(done)` (may be empty) runs on the calling thread between its chunks and
-/// while it waits, with the samples rendered so far. Returns false when cancelled.
+/// each. `report(done)` (may be empty) runs on the calling thread between its chunks, while
+/// it waits, and once all are done, with the samples rendered so far. Returns false when
+/// cancelled.
 bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
                          std::uint32_t blockSamples, const std::function<bool()>& cancelled,
                          const std::function<void(std::uint64_t)>& report);
