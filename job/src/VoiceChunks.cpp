@@ -11,9 +11,22 @@ namespace brimsol {
 
 // Many more chunks than threads, so that a thread slowed by other work hands its share to
 // the others, and chunks long enough that positioning a renderer at each (Seek) costs little.
-std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants) {
-    const std::uint32_t even = sampleCount / (16 * std::max(participants, 1u));
-    return std::clamp<std::uint32_t>(even, 4096, kSampleRate);
+// Toward the end each chunk is a share of what is left (guided scheduling), so that the
+// threads finish together instead of one waiting out another's last long chunk.
+std::vector<std::uint32_t> ChunkStarts(std::uint32_t sampleCount, unsigned participants) {
+    constexpr std::uint32_t kShortest = 4096;
+    const unsigned threads = std::max(participants, 1u);
+    const std::uint32_t longest =
+        std::clamp<std::uint32_t>(sampleCount / (16 * threads), kShortest, kSampleRate);
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t at = 0; at < sampleCount;) {
+        starts.push_back(at);
+        const std::uint32_t left = sampleCount - at;
+        const std::uint32_t size =
+            std::clamp<std::uint32_t>(left / (2 * threads), kShortest, longest);
+        at += std::min(size, left);
+    }
+    return starts;
 }
 
 bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
@@ -21,9 +34,8 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
                           const std::function<bool()>& cancelled,
                           const std::function<void(std::uint64_t)>& report) {
     const std::uint32_t end = mix.sampleCount;
-    const std::uint32_t chunk = ChunkSamples(end, scheduler.Participants());
-    const auto chunks =
-        static_cast<std::uint32_t>((static_cast<std::uint64_t>(end) + chunk - 1) / chunk);
+    const std::vector<std::uint32_t> starts = ChunkStarts(end, scheduler.Participants());
+    const auto chunks = static_cast<std::uint32_t>(starts.size());
     blockSamples = std::max<std::uint32_t>(blockSamples, 1);
     // Each voice's tables (its shape as doubles, each shaped partial's scaled samples) are
     // made once, here, and shared by every thread's renderer of that voice.
@@ -45,8 +57,8 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
         [&](std::uint32_t index, unsigned slot) {
             std::vector<std::unique_ptr<VoiceRenderer>>& renderers = slots[slot].renderers;
             if (renderers.empty()) renderers.resize(voices.size());
-            const std::uint32_t begin = index * chunk;
-            const std::uint32_t stop = std::min(end, begin + chunk);
+            const std::uint32_t begin = starts[index];
+            const std::uint32_t stop = index + 1 < chunks ? starts[index + 1] : end;
             // Every voice over the chunk's samples, in order: each sample still sees the
             // voices one after another, as RenderVoice called on each in turn adds them.
             for (std::size_t v = 0; v < voices.size(); ++v) {

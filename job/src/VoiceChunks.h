@@ -12,8 +12,10 @@
 
 namespace brimsol {
 
-/// Samples per chunk of a voice of `sampleCount` samples shared by `participants` threads.
-std::uint32_t ChunkSamples(std::uint32_t sampleCount, unsigned participants);
+/// Where the chunks of a buffer of `sampleCount` samples shared by `participants` threads
+/// begin, in rising order from 0 (none for an empty buffer); each ends where the next
+/// begins, the last at the buffer's end. They shrink toward the end.
+std::vector<std::uint32_t> ChunkStarts(std::uint32_t sampleCount, unsigned participants);
 
 /// Adds `voices` into `mix`, the same samples as RenderVoice called on each in turn: every
 /// chunk adds all of them over its samples, one after another, so that many short voices
