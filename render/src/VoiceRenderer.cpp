@@ -165,10 +165,6 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
           m_voice(voice),
           m_kernel(kernel),
           m_scratch(scratch ? std::move(scratch) : std::make_shared<Scratch>()) {
-    // Grows a scratch array to `size` (its contents are never carried from a block on).
-    const auto atLeast = [](auto& array, std::size_t size) {
-        if (array.size() < size) array.assign(size, {});
-    };
     if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
     m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
     m_frequencyModulation = UsableSource(voice.frequencyModulation);
@@ -254,12 +250,7 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
         m_blockLength = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr
                             ? kLongBlock
                             : kBlock;
-        const std::size_t padded = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
-        for (auto* array : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
-                            &m_amplitudes, &m_arguments, &m_sines}) {
-            atLeast(*array, padded);
-        }
-        atLeast(m_retry, padded);
+        m_paddedBlock = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
         if (!m_fmStepped.empty()) {
             const std::size_t lanes =
                 (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
@@ -273,9 +264,8 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             }
             // Rows for whole vectors of 8 partials, on a 64-byte boundary.
             const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
-            atLeast(m_fmOffsets, rows * kFmBlock + 8);
+            m_fmOffsetsLength = rows * kFmBlock + 8;
             m_blockLength = kFmBlock;
-            atLeast(m_fmInverseFactors, kPaddedBlock);
         }
         // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
         if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
@@ -286,6 +276,25 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
                     m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
             }
         }
+    }
+}
+
+void VoiceRenderer::MakeBlockArrays() {
+    if (m_blockArraysMade) return;
+    m_blockArraysMade = true;
+    // Each array at least as long as this renderer needs; what another renderer of the
+    // thread left in it is never read, since nothing is carried from one block to the next.
+    const auto atLeast = [](auto& array, std::size_t size) {
+        if (array.size() < size) array.assign(size, {});
+    };
+    for (auto* array : {&m_staged, &m_amFactors, &m_fmFactors, &m_offsets, &m_periods,
+                        &m_amplitudes, &m_arguments, &m_sines}) {
+        atLeast(*array, m_paddedBlock);
+    }
+    atLeast(m_retry, m_paddedBlock);
+    if (m_fmOffsetsLength > 0) {
+        atLeast(m_fmOffsets, m_fmOffsetsLength);
+        atLeast(m_fmInverseFactors, kPaddedBlock);
     }
 }
 
@@ -370,6 +379,7 @@ std::uint32_t VoiceRenderer::RunEnd(const SampleSource& source, std::uint32_t in
 void VoiceRenderer::Seek(std::uint32_t index) {
     index = std::min(index, m_mix.sampleCount);
     if (index <= m_position) return;
+    MakeBlockArrays();
     StepModulatedTo(index);
     for (PartialState& state : m_states) {
         if (state.modulated) continue;
@@ -820,6 +830,7 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         m_position = std::max(m_position, end);
         return;
     }
+    MakeBlockArrays();
     while (m_position < end) {
         const std::uint32_t begin = m_position;
         const std::uint32_t count = std::min(m_blockLength, end - begin);

@@ -59,6 +59,9 @@ private:
                   const VoiceRenderer* sharing, std::shared_ptr<Scratch> scratch);
     /// Where the FM partials' rows begin in m_fmOffsets: on a 64-byte boundary.
     double* FmRows() const;
+    /// Makes the block arrays as long as this renderer needs, at its first Seek or RenderTo:
+    /// a renderer that only lends its tables to others never needs them.
+    void MakeBlockArrays();
 
     struct PartialState {
         double basePeriod;
@@ -154,7 +157,10 @@ private:
     std::vector<std::int32_t> m_partials;  // indices of the rendered partials, in order
     std::vector<PartialState> m_states;
     std::uint32_t m_position = 0;
-    std::uint32_t m_blockLength = 0;  // samples per block of RenderTo
+    std::uint32_t m_blockLength = 0;    // samples per block of RenderTo
+    std::size_t m_paddedBlock = 0;      // length of each block array
+    std::size_t m_fmOffsetsLength = 0;  // of m_fmOffsets, for the FM partials' rows
+    bool m_blockArraysMade = false;
 
     // One block of work, reused from block to block, in arrays that may be shared with the
     // other renderers of this thread: each is made at least as long as this renderer needs.
