@@ -8,6 +8,10 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -96,6 +100,22 @@ void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, doubl
 inline double StepCycleStart(double c, double y, std::uint32_t index, double i) {
     if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
     return c;
+}
+
+// Asks the system to back the whole 2 MiB pages within [data, data + bytes) with huge
+// pages, before they are first written: a shape of a million samples, 8 MB as doubles,
+// then takes a few page faults rather than two thousand. Only a hint; nothing else changes.
+void AdviseHugePages(void* data, std::size_t bytes) {
+#if defined(__linux__)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 // The block's samples as doubles, and back (they hold whole numbers in the int16 range, so
@@ -272,8 +292,12 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
             if (sharing != nullptr && sharing->m_shapeSamples) {
                 m_shapeSamples = sharing->m_shapeSamples;
             } else {
-                m_shapeSamples = std::make_shared<const std::vector<double>>(
-                    m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+                auto samples = std::make_shared<std::vector<double>>();
+                samples->reserve(static_cast<std::size_t>(m_shape->sampleCount));
+                AdviseHugePages(samples->data(), samples->capacity() * sizeof(double));
+                samples->assign(m_shape->samples.get(),
+                                m_shape->samples.get() + m_shape->sampleCount);
+                m_shapeSamples = std::move(samples);
             }
         }
     }
