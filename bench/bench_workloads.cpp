@@ -6,7 +6,6 @@
 // Usage: brimsol_speed [--brimsol-render PATH] [--quick]
 //        brimsol_speed --only WORKLOAD reference|chunked   (one second, for callgrind)
 // Each timing is the fastest of a few interleaved repeats; ratios compare figures of this run.
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "BenchVoice.h"
+#include "Processors.h"
 #include "RenderScheduler.h"
 #if BRIMSOL_BENCH_HAVE_SLEEF
 #include "SleefSine.h"
@@ -244,36 +244,13 @@ struct ProcessRun {
     int status = -1;
 };
 
-// Narrows this process's affinity mask to its first `count` processors (all when it has no
-// more than that), which a program it starts inherits and sizes its thread pool by.
-void KeepProcessors(int count) {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    for (int cpu = 0, left = count; cpu < CPU_SETSIZE && left > 0; ++cpu) {
-        if (CPU_ISSET(cpu, &mask)) {
-            CPU_SET(cpu, &kept);
-            --left;
-        }
-    }
-    sched_setaffinity(0, sizeof kept, &kept);
-}
-
-int ProcessorCount() {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 1;
-}
-
 // Runs `argv` to its end; with `processors` > 0, on that many of this process's processors.
 ProcessRun RunProcess(const std::vector<std::string>& argv, int processors = 0) {
     ProcessRun run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (processors > 0) KeepProcessors(processors);
+        if (processors > 0) KeepFirstProcessors(static_cast<unsigned>(processors));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -317,7 +294,7 @@ void MeasureProgram(const std::string& program, bool quick) {
     std::printf("\n## brimsol-render (wall time, peak resident memory)\n\n");
     // On two processors, the machine the targets were set for, and on all of them.
     const double partialSamples = std::stod(duration) * kSampleRate * 4 * kHarmonicCount;
-    const int all = ProcessorCount();
+    const int all = static_cast<int>(UsableProcessors());
     for (const int processors : {2, all}) {
         if (processors == 2 && all < 2) continue;
         if (processors == all && all == 2) break;

@@ -26,4 +26,20 @@ unsigned UsableProcessors() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+bool KeepFirstProcessors(unsigned count) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return false;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    unsigned left = count;
+    for (int cpu = 0; cpu < CPU_SETSIZE && left > 0; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) {
+            CPU_SET(cpu, &kept);
+            --left;
+        }
+    }
+    return sched_setaffinity(0, sizeof kept, &kept) == 0 && left == 0;
+}
+
 }  // namespace brimsol

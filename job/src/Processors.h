@@ -9,4 +9,9 @@ namespace brimsol {
 /// (as `nproc` counts them); the online processors when the mask cannot be read; at least 1.
 unsigned UsableProcessors();
 
+/// Narrows this thread's affinity mask to the first `count` processors of the one it has
+/// (to all of them when it has no more), for the threads and programs it then starts, as
+/// `taskset` would; true when the mask then holds exactly `count` processors.
+bool KeepFirstProcessors(unsigned count);
+
 }  // namespace brimsol

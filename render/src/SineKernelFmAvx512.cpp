@@ -122,6 +122,10 @@ void StepPartials(FmSteps& s) {
     }
 }
 
+// Runs from this length on that the vector cannot take in closed form go lane by lane; a
+// shorter one is stepped, all lanes together, sample by sample.
+constexpr std::uint32_t kLaneByLaneRun = 1024;
+
 // One FM run for `kUsed` vectors of partials: the first index steps with the period left
 // by the index before and takes the run's period; the rest of the run steps with that
 // period alone, in closed form where every lane allows it.
@@ -140,12 +144,9 @@ void StepPartials(FmSteps& s) {
 // reciprocal of d is off by a relative e with (count / 2) * e < 1, as 2^-27 is for runs
 // shorter than 2^26 samples; it is settled by the recurrence's own comparison at m and
 // m - 1. A lane whose period is not positive never advances. If any lane in use fails a
-// condition, each lane of a long run takes cyclestart::StepConstantPeriod on its own, and
-// the whole vector of a short one steps sample by sample.
-// Runs from this length on that the vector cannot take in closed form go lane by lane; a
-// shorter one is stepped, all lanes together, sample by sample.
-constexpr std::uint32_t kLaneByLaneRun = 1024;
-
+// condition, each lane of a long run (kLaneByLaneRun samples or more) takes
+// cyclestart::StepConstantPeriod on its own, and the whole vector of a short one steps
+// sample by sample.
 template <int kUsed>
 void StepRun(FmSteps& s) {
     const __m512d zero = _mm512_setzero_pd();
@@ -200,7 +201,8 @@ void StepRun(FmSteps& s) {
                                 _mm512_cmp_pd_mask(r, halfU, _CMP_NEQ_OQ) &
                                 _mm512_cmp_pd_mask(_mm512_add_pd(_mm512_add_pd(last, y), one),
                                                    _mm512_add_pd(bottom, bottom), _CMP_LT_OQ);
-        if ((used & moving & static_cast<__mmask8>(~closed)) != 0 && s.count >= kLaneByLaneRun) {
+        const __mmask8 open = used & moving & static_cast<__mmask8>(~closed);
+        if (open != 0 && s.count >= kLaneByLaneRun) {
             // A long run the vector cannot take in one binade (it crosses a binade's top, the
             // cycle start lags, a tie, a period below 2): each lane in closed form on its own,
             // which costs a few binades' worth, not the run's length.
@@ -217,7 +219,7 @@ void StepRun(FmSteps& s) {
             _mm512_mask_storeu_pd(s.cycleStarts + lane0, used, _mm512_load_pd(cs));
             continue;
         }
-        if ((used & moving & static_cast<__mmask8>(~closed)) != 0) [[unlikely]] {
+        if (open != 0) [[unlikely]] {
             const __m512d ys = _mm512_mask_blend_pd(moving, _mm512_set1_pd(NAN), y);
             for (std::uint32_t k = 1; k < s.count; ++k) {
                 const __m512d i = _mm512_set1_pd(s.base + static_cast<double>(k));

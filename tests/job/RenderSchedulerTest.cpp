@@ -102,39 +102,22 @@ INSTANTIATE_TEST_SUITE_P(Pools, RenderSchedulerWithWorkers, ::testing::Values(0u
                              return std::to_string(info.param) + "_workers";
                          });
 
-// Narrows this thread's affinity mask to the first `count` processors of the one it has;
-// false when it has fewer.
-bool KeepProcessors(int count) {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return false;
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    for (int cpu = 0, left = count; cpu < CPU_SETSIZE && left > 0; ++cpu) {
-        if (CPU_ISSET(cpu, &mask)) {
-            CPU_SET(cpu, &kept);
-            --left;
-        }
-    }
-    return CPU_COUNT(&kept) == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
-}
-
 TEST(RenderScheduler, TheSharedPoolHasAThreadForEveryProcessorOfTheAffinityMask) {
     // The pool is made once per process, so each mask is tried in a process of its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const unsigned online = std::max(std::thread::hardware_concurrency(), 1u);
-    EXPECT_EQ(UsableProcessors(), static_cast<unsigned>([] {
+    const unsigned usable = UsableProcessors();
+    EXPECT_EQ(usable, static_cast<unsigned>([] {
                   cpu_set_t mask;
                   return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 0;
               }()));
-    for (const int kept : {1, 2}) {
-        if (static_cast<unsigned>(kept) > online) continue;
+    for (const unsigned kept : {1u, 2u}) {
+        if (kept > usable) continue;
         EXPECT_EXIT(
             {
-                if (!KeepProcessors(kept)) std::_Exit(100);
+                if (!KeepFirstProcessors(kept)) std::_Exit(100);
                 std::_Exit(static_cast<int>(RenderScheduler::Shared().Participants()));
             },
-            ::testing::ExitedWithCode(kept), "")
+            ::testing::ExitedWithCode(static_cast<int>(kept)), "")
             << kept << " processors kept";
     }
 }
