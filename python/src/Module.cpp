@@ -148,7 +148,10 @@ py::tuple Render(Rows rows, const SettingsTuple& stored, const std::optional<std
             throw std::runtime_error(outcome.message);
     }
     if (!progress.is_none() && shown != 1.0) progress(1.0);
-    return py::make_tuple(samples, outcome.warnings);
+    // The options' warnings first, as brimsol-render gives them before it renders.
+    std::vector<std::string> warnings = settings.warnings;
+    warnings.insert(warnings.end(), outcome.warnings.begin(), outcome.warnings.end());
+    return py::make_tuple(samples, warnings);
 }
 
 void WriteWave(const std::string& path, const Samples& samples, std::uint32_t sampleRate,
