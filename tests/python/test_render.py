@@ -155,12 +155,12 @@ def test_a_bad_setting_raises_with_brimsol_renders_message(render_program, setti
     assert str(raised.value) == option_warning_as_keyword(expected.error())
 
 
-def test_a_bad_setting_record_raises_with_brimsol_renders_message(render_program, tmp_path):
+def test_a_bad_setting_record_raises_with_brimsol_renders_message(render_program, tmp_path, monkeypatch):
     (tmp_path / "t.csv").write_text("Volume Adjust,loud\nWave file name,Main Volume\n"
                                     "sine.wav,100\n")
     expected = run_render(["t.csv"], str(tmp_path))
     assert expected.returncode == 2
-    os.chdir(tmp_path)
+    monkeypatch.chdir(tmp_path)
     with pytest.raises(ValueError) as raised:
         brimsol.render(brimsol.Table.read("t.csv"))
     assert str(raised.value) == expected.error()
