@@ -1,7 +1,13 @@
 #include "EngineAdapter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -103,6 +109,123 @@ std::vector<SourceWarning> FindFormatWarnings(const ToneTable& resolved, const T
         }
     }
     return warnings;
+}
+
+// From this much work on (partial-samples) a render goes through the file job, whose pool of
+// render threads shares it out; writing the file and reading it back then cost little
+// beside it. Less is rendered into memory on one thread, with no file at all.
+constexpr std::uint64_t kPoolWork = std::uint64_t{1} << 25;
+
+std::uint64_t RenderWork(const ToneTable& table, std::uint32_t sampleCount) {
+    std::uint64_t partials = 0;
+    const int last = FindLastUsedRow(table);
+    for (int row = 1; row <= last; ++row) {
+        if (NumberFromText(table.CellText(row, kColMainVolume)) > 0.0) ++partials;
+        for (int k = 2; k <= kHarmonicCount; ++k) {
+            if (NumberFromText(table.CellText(row, HarmonicColumn(k))) > 0.0) ++partials;
+        }
+    }
+    return partials * sampleCount;
+}
+
+// A private folder in TMPDIR for the file job's output, removed with it.
+class ScratchFile {
+public:
+    ScratchFile() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/brimsol-python.XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) m_folder = pattern;
+    }
+    ~ScratchFile() {
+        if (m_folder.empty()) return;
+        ::unlink(Path().c_str());
+        ::rmdir(m_folder.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    bool Exists() const { return !m_folder.empty(); }
+    std::string Path() const { return m_folder + "/render.wav"; }
+
+private:
+    std::string m_folder;
+};
+
+// Reads the data chunk of a wave file that the job has just written: `count` samples after
+// the 56 header bytes, low byte first.
+bool ReadWrittenSamples(const std::string& path, std::int16_t* samples, std::uint32_t count,
+                        std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    auto* bytes = reinterpret_cast<char*>(samples);
+    const std::size_t size = 2 * static_cast<std::size_t>(count);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd, bytes + done, size - done, static_cast<off_t>(kWaveHeaderBytes + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "the written file is short";
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const auto u = static_cast<std::uint16_t>(samples[k]);
+            samples[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+        }
+    }
+    return true;
+}
+
+RenderOutcome::Status OutcomeStatus(MakeWaveResult::Status status) {
+    switch (status) {
+        case MakeWaveResult::Status::Written:
+            return RenderOutcome::Status::Done;
+        case MakeWaveResult::Status::Cancelled:
+            return RenderOutcome::Status::Cancelled;
+        case MakeWaveResult::Status::Failed:
+            break;
+    }
+    return RenderOutcome::Status::Failed;
+}
+
+// The job's warnings in brimsol-render's words and order: the formats, then the loads.
+void AddWarnings(const std::vector<SourceWarning>& formatWarnings,
+                 const std::vector<SourceWarning>& loadWarnings, RenderOutcome& outcome) {
+    for (const SourceWarning& warning : formatWarnings)
+        outcome.warnings.push_back(DescribeFormatWarning(warning));
+    for (const SourceWarning& warning : loadWarnings)
+        outcome.warnings.push_back(DescribeLoadWarning(warning));
+}
+
+// The file job on the pool, into a scratch file that is read back. False, with `outcome`
+// and the samples as they were, when the file could not be made, written or read (a full
+// or read-only TMPDIR): the render is then left to memory.
+bool RenderThroughFile(const ToneTable& shown, const MakeWaveSettings& job,
+                       const std::string& folder, std::int16_t* samples, std::uint32_t count,
+                       const MakeWaveProgress& hooks, RenderOutcome& outcome) {
+    ScratchFile scratch;
+    if (!scratch.Exists()) return false;
+    const MakeWaveResult result = MakeWaveFile(shown, job, scratch.Path(), hooks, folder);
+    if (result.status == MakeWaveResult::Status::Failed) return false;
+    if (result.status == MakeWaveResult::Status::Written) {
+        std::string error;
+        if (!ReadWrittenSamples(scratch.Path(), samples, count, error)) {
+            std::fill(samples, samples + count, std::int16_t{0});
+            return false;
+        }
+    }
+    AddWarnings(result.formatWarnings, result.warnings, outcome);
+    outcome.status = OutcomeStatus(result.status);
+    return true;
 }
 
 }  // namespace
@@ -225,9 +348,6 @@ RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings
     RenderOutcome outcome;
     try {
         const ToneTable shown = ToToneTable(table);
-        // As the file job does: the names resolve against the table's folder, and the
-        // warnings name the cells' own texts.
-        const ToneTable resolved = folder.empty() ? shown : ResolveWaveFileNames(shown, folder);
         MakeWaveSettings job;
         job.duration = settings.duration;
         job.harmonicN = settings.harmonicN;
@@ -235,27 +355,22 @@ RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings
         MakeWaveProgress hooks;
         hooks.report = progress;
         hooks.cancel = cancel;
+        // A scratch folder that cannot be made leaves the render to memory.
+        if (RenderWork(shown, settings.sampleCount) >= kPoolWork &&
+            RenderThroughFile(shown, job, folder, samples, settings.sampleCount, hooks, outcome)) {
+            return outcome;
+        }
+        // As the file job does: the names resolve against the table's folder, and the
+        // warnings name the cells' own texts.
+        const ToneTable resolved = folder.empty() ? shown : ResolveWaveFileNames(shown, folder);
         const std::vector<SourceWarning> formatWarnings = FindFormatWarnings(resolved, shown);
-        const MemoryRenderResult result =
+        MemoryRenderResult result =
             RenderToneTableInto(resolved, job, samples, settings.sampleCount, nullptr, hooks);
-        for (const SourceWarning& warning : formatWarnings)
-            outcome.warnings.push_back(DescribeFormatWarning(warning));
-        for (SourceWarning warning : result.warnings) {
+        for (SourceWarning& warning : result.warnings)
             warning.file = shown.CellText(warning.row, warning.column);
-            outcome.warnings.push_back(DescribeLoadWarning(warning));
-        }
-        switch (result.status) {
-            case MakeWaveResult::Status::Written:
-                outcome.status = RenderOutcome::Status::Done;
-                break;
-            case MakeWaveResult::Status::Cancelled:
-                outcome.status = RenderOutcome::Status::Cancelled;
-                break;
-            case MakeWaveResult::Status::Failed:
-                outcome.status = RenderOutcome::Status::Failed;
-                outcome.message = result.message;
-                break;
-        }
+        AddWarnings(formatWarnings, result.warnings, outcome);
+        outcome.status = OutcomeStatus(result.status);
+        outcome.message = result.message;
     } catch (const std::bad_alloc&) {
         outcome.status = RenderOutcome::Status::Failed;
         outcome.message = kOutOfMemory;

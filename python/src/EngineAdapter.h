@@ -98,7 +98,9 @@ struct RenderOutcome {
 /// Renders the table into `samples` (settings.sampleCount zeros), bit for bit the data chunk
 /// that brimsol-render writes. Relative wave file names resolve against `folder` (empty: the
 /// current folder). `progress` (may be empty) is called on the rendering thread with the
-/// fraction done; setting `cancel` stops the render at its next block. Never throws.
+/// fraction done; setting `cancel` stops the render at its next block. A large render runs
+/// on the job's pool of render threads (through the file job and a scratch file in TMPDIR,
+/// removed at once), a small one on the calling thread into memory. Never throws.
 RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings,
                           const std::string& folder, std::int16_t* samples,
                           const std::atomic<bool>* cancel,

@@ -25,7 +25,7 @@ def resident():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 table = %s
-brimsol.render(table, duration=0.01)
+brimsol.render(table, duration=2)  # the job's pool of render threads is made, and stays
 threads, memory = len(os.listdir("/proc/self/task")), resident()
 sent = []
 
@@ -50,17 +50,19 @@ print(json.dumps({"outcome": outcome, "latency": stopped - sent[0],
 
 
 @pytest.mark.parametrize("after", [0.05, 0.5])
-def test_ctrl_c_stops_a_long_render_within_a_tenth_of_a_second(after):
+def test_ctrl_c_stops_a_long_render_within_a_tenth_of_a_second(after, tmp_path):
     proc = subprocess.run([sys.executable, "-c", INTERRUPTED % (HEAVY, after, 600.0)],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                          env=dict(os.environ))
+                          env=dict(os.environ, TMPDIR=str(tmp_path)))
     assert proc.returncode == 0, proc.stderr.decode()
     result = json.loads(proc.stdout)
     assert result["outcome"] == "interrupted"
     assert result["latency"] < 0.1
-    # The render's thread has ended and its 115 MB of samples are gone.
+    # The render's threads have ended or gone back to the pool, its 115 MB of samples and its
+    # scratch file are gone.
     assert result["threads"] == 0
     assert result["memory"] < 16 << 20
+    assert os.listdir(tmp_path) == []
 
 
 def test_an_exception_from_progress_stops_the_render_and_goes_on():

@@ -202,9 +202,23 @@ def test_strict_raises_the_warnings_instead(setting_folder):
                        volume_adjust="0.7x", strict=True)
 
 
+@pytest.mark.parametrize("table_file", ["plain.csv", "stored.csv"])
+def test_a_long_render_on_the_jobs_pool_is_the_data_chunk_too(render_program, setting_folder,
+                                                               table_file, tmp_path,
+                                                               monkeypatch):
+    # Long enough to be shared out among the job's render threads.
+    expected = run_render([table_file, "-d", "60", "--harmonic-n", "2"], str(setting_folder))
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    samples = brimsol.render(brimsol.Table.read(setting_folder / table_file), duration=60,
+                             harmonic_n=2)
+    assert samples.tobytes() == expected.data
+    assert os.listdir(tmp_path) == []
+
+
 def test_progress_is_reported_from_zero_to_one(setting_folder):
-    seen = []
-    brimsol.render(brimsol.Table.read(setting_folder / "plain.csv"), duration=3,
-                   progress=seen.append)
-    assert seen and seen[-1] == 1.0
-    assert seen == sorted(seen) and 0.0 <= seen[0] < 1.0
+    for duration in (3, 100):  # into memory, and on the job's pool
+        seen = []
+        brimsol.render(brimsol.Table.read(setting_folder / "plain.csv"), duration=duration,
+                       progress=seen.append)
+        assert seen and seen[-1] == 1.0
+        assert seen == sorted(seen) and 0.0 <= seen[0] < 1.0
