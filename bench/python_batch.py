@@ -62,7 +62,8 @@ def timed(command, env=None):
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--render", required=True, help="path of brimsol-render")
+    ap.add_argument("--render", required=True, type=os.path.abspath,
+                    help="path of brimsol-render")
     ap.add_argument("--count", type=int, default=1000)
     ap.add_argument("--repeats", type=int, default=3)
     ap.add_argument("--folder", help="scratch folder (default: a new one in TMPDIR)")
