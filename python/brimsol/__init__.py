@@ -129,15 +129,15 @@ class Row:
     ``am`` and ``fm`` the modulation files ("" for none), ``frequency`` the main frequency in
     Hz, ``volume`` the main partial's amplitude, ``amplitudes`` the amplitudes of all 25
     partials (``amplitudes[0]`` is ``volume``) and ``phases`` their start phases in radians.
-    Numbers are read as the renderer reads them; a number set is stored as the plain decimal
-    text that gives exactly that number, and each cell must pass the column's check (else
+    Numbers are read as the renderer reads them (an empty cell is 0); a number set is stored
+    as the plain decimal text that gives exactly that number, and each cell must pass the column's check (else
     ValueError with the program's message). Index a row by column number or header text for
     the cell's text: ``row["harmonic 3"]``.
     """
 
     __slots__ = ("_cells",)
 
-    def __init__(self, shape="sine.wav", frequency=0.0, volume=None, amplitudes=None,
+    def __init__(self, shape="sine.wav", frequency=None, volume=None, amplitudes=None,
                  phases=None, am="", fm=""):
         self._cells = [""] * COLUMN_COUNT
         if volume is not None and amplitudes is not None:
@@ -145,7 +145,8 @@ class Row:
         self.shape = shape
         self.am = am
         self.fm = fm
-        self.frequency = frequency
+        if frequency is not None:
+            self.frequency = frequency
         if amplitudes is not None:
             self.amplitudes = amplitudes
         if volume is not None:

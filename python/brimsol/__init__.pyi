@@ -25,7 +25,7 @@ class Row:
     def __init__(
         self,
         shape: str = ...,
-        frequency: Union[_Number, str] = ...,
+        frequency: Optional[Union[_Number, str]] = ...,
         volume: Optional[Union[_Number, str]] = ...,
         amplitudes: Optional[npt.ArrayLike] = ...,
         phases: Optional[npt.ArrayLike] = ...,

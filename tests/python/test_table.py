@@ -139,6 +139,12 @@ def test_from_rows_keeps_every_number_exactly_and_renders_as_its_file(render_pro
     assert brimsol.render(table).tobytes() == expected.data
 
 
+def test_a_new_row_is_a_silent_sine_voice():
+    row = brimsol.Row()
+    assert row.cells == ("sine.wav",) + ("",) * 53
+    assert row.frequency == 0.0 and not row.amplitudes.any()
+
+
 def test_rows_have_named_fields_and_cells_by_header():
     row = brimsol.Row(shape="shape.wav", frequency=261.63, amplitudes=[4000, 1500, 0, 300],
                       am="am.wav")
