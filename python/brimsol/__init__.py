@@ -33,6 +33,8 @@ __all__ = [
     "SAMPLE_RATE", "HARMONIC_COUNT", "COLUMN_COUNT", "HEADERS", "WAVE_FORMATS",
 ]
 
+#: The version of Brimsol that the module belongs to.
+__version__ = _core.VERSION
 #: Samples per second of every render.
 SAMPLE_RATE = 96000
 #: Partials of a voice: the main one and 24 harmonics.

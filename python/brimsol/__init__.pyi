@@ -8,6 +8,7 @@ _Path = Union[str, bytes, PathLike[str], PathLike[bytes]]
 _Number = Union[int, float, np.number]
 _Setting = Union[_Number, str]
 
+__version__: str
 SAMPLE_RATE: int
 HARMONIC_COUNT: int
 COLUMN_COUNT: int

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BrimsolVersion.h"
 #include "EngineAdapter.h"
 
 namespace py = pybind11;
@@ -185,6 +186,7 @@ py::tuple Report(const Samples& samples, std::uint32_t sampleRate) {
 
 PYBIND11_MODULE(_brimsol, m) {
     m.doc() = "The engine of Brimsol; use the module brimsol, which wraps this one.";
+    m.attr("VERSION") = BRIMSOL_VERSION;
     m.attr("COLUMN_COUNT") = ColumnCount();
     m.attr("HARMONIC_COUNT") = HarmonicCount();
     m.attr("MAX_WAVE16_SAMPLES") = MaxWave16Samples();

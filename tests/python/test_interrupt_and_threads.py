@@ -103,3 +103,20 @@ def test_another_python_thread_runs_while_a_render_runs():
         counter.join()
     # Holding the interpreter for the whole render would leave the counter at a standstill.
     assert during > 0.1 * alone
+
+
+def test_renders_from_several_threads_at_once_give_the_samples_of_one_at_a_time():
+    tables = [brimsol.Table.from_rows([f], [[3000, 1000, 500] + [100] * 22])
+              for f in (110.0, 220.5, 97.25, 440.0)]
+    # Long enough for the job's pool, which the threads then take turns on.
+    alone = [brimsol.render(t, duration=20) for t in tables]
+    together = [None] * len(tables)
+
+    def render(index):
+        together[index] = brimsol.render(tables[index], duration=20)
+    threads = [threading.Thread(target=render, args=(i,)) for i in range(len(tables))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(np.array_equal(a, b) for a, b in zip(alone, together))

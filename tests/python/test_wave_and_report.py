@@ -1,5 +1,7 @@
 """write_wave and report: the programs' wave files and brimsol-render --report."""
 
+import subprocess
+
 import numpy as np
 import pytest
 
@@ -14,6 +16,11 @@ CHORD = ("Wave file name,Main Volume,AM modulation,FM modulation,Main Frequency,
 def chord(render_program, tmp_path):
     (tmp_path / "chord.csv").write_text(CHORD)
     return tmp_path, run_render(["chord.csv", "-d", "0.25"], str(tmp_path))
+
+
+def test_the_module_is_the_programs_version(render_program):
+    version = subprocess.run([render_program, "--version"], stdout=subprocess.PIPE, check=True)
+    assert version.stdout.decode().split()[-1] == brimsol.__version__
 
 
 def test_write_wave_writes_the_programs_file_byte_for_byte(chord):
