@@ -15,9 +15,9 @@
 #include "files/MessageText.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
+#include "job/JobTypes.h"
 #include "job/MakeWaveJob.h"
 #include "job/MemoryRender.h"
-#include "sources/SourceFormat.h"
 #include "table/TableSettings.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
@@ -84,31 +84,6 @@ FieldCheck CheckFieldText(int kind, const std::string& text) {
 
 std::string ReadAs(int kind, const FieldCheck& check) {
     return kind == 1 ? std::to_string(check.integer) : FormatFieldNumber(check.number);
-}
-
-// brimsol-render's warning about a named wave file that gave no samples.
-std::string DescribeLoadWarning(const SourceWarning& warning) {
-    return "row " + std::to_string(warning.row) + ", column \"" +
-           ToneTable::HeaderText(warning.column) + "\": cannot read \"" +
-           MessageText(warning.file) + "\": " + warning.reason;
-}
-
-// The named sources of the used rows whose format is not 16-bit PCM, as the file job finds
-// them: the wave file column unless it names sine partials, then AM and FM.
-std::vector<SourceWarning> FindFormatWarnings(const ToneTable& resolved, const ToneTable& shown) {
-    std::vector<SourceWarning> warnings;
-    const int last = FindLastUsedRow(resolved);
-    for (int row = 1; row <= last; ++row) {
-        for (const int column : {kColWaveFile, kColAmModulation, kColFmModulation}) {
-            if (column == kColWaveFile && IsSineShapeName(resolved.CellText(row, column))) continue;
-            if (std::optional<std::string> format =
-                    DescribeUnusualSourceFormat(resolved.CellText(row, column))) {
-                warnings.push_back(
-                    SourceWarning{row, column, shown.CellText(row, column), std::move(*format)});
-            }
-        }
-    }
-    return warnings;
 }
 
 // From this much work on (partial-samples) a render goes through the file job, whose pool of
@@ -203,7 +178,7 @@ void AddWarnings(const std::vector<SourceWarning>& formatWarnings,
     for (const SourceWarning& warning : formatWarnings)
         outcome.warnings.push_back(DescribeFormatWarning(warning));
     for (const SourceWarning& warning : loadWarnings)
-        outcome.warnings.push_back(DescribeLoadWarning(warning));
+        outcome.warnings.push_back(DescribeSourceWarning(warning));
 }
 
 // The file job on the pool, into a scratch file that is read back. False, with `outcome`
@@ -360,15 +335,9 @@ RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings
             RenderThroughFile(shown, job, folder, samples, settings.sampleCount, hooks, outcome)) {
             return outcome;
         }
-        // As the file job does: the names resolve against the table's folder, and the
-        // warnings name the cells' own texts.
-        const ToneTable resolved = folder.empty() ? shown : ResolveWaveFileNames(shown, folder);
-        const std::vector<SourceWarning> formatWarnings = FindFormatWarnings(resolved, shown);
-        MemoryRenderResult result =
-            RenderToneTableInto(resolved, job, samples, settings.sampleCount, nullptr, hooks);
-        for (SourceWarning& warning : result.warnings)
-            warning.file = shown.CellText(warning.row, warning.column);
-        AddWarnings(formatWarnings, result.warnings, outcome);
+        const MemoryRenderResult result =
+            RenderToneTableInto(shown, job, samples, settings.sampleCount, nullptr, hooks, folder);
+        AddWarnings(result.formatWarnings, result.warnings, outcome);
         outcome.status = OutcomeStatus(result.status);
         outcome.message = result.message;
     } catch (const std::bad_alloc&) {
