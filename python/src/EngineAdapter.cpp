@@ -29,7 +29,6 @@ namespace brimsol::python {
 
 namespace {
 
-constexpr char kOutOfMemory[] = "Out of memory.";
 // The header of a 16-bit output file before its samples (RIFF, "fmt ", "fact", "data").
 constexpr std::size_t kWaveHeaderBytes = 56;
 
@@ -184,12 +183,12 @@ void AddWarnings(const std::vector<SourceWarning>& formatWarnings,
 // The file job on the pool, into a scratch file that is read back. False, with `outcome`
 // and the samples as they were, when the file could not be made, written or read (a full
 // or read-only TMPDIR): the render is then left to memory.
-bool RenderThroughFile(const ToneTable& shown, const MakeWaveSettings& job,
+bool RenderThroughFile(const ToneTable& table, const MakeWaveSettings& job,
                        const std::string& folder, std::int16_t* samples, std::uint32_t count,
                        const MakeWaveProgress& hooks, RenderOutcome& outcome) {
     ScratchFile scratch;
     if (!scratch.Exists()) return false;
-    const MakeWaveResult result = MakeWaveFile(shown, job, scratch.Path(), hooks, folder);
+    const MakeWaveResult result = MakeWaveFile(table, job, scratch.Path(), hooks, folder);
     if (result.status == MakeWaveResult::Status::Failed) return false;
     if (result.status == MakeWaveResult::Status::Written) {
         std::string error;
@@ -322,7 +321,7 @@ RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings
                           const std::function<void(double)>& progress) {
     RenderOutcome outcome;
     try {
-        const ToneTable shown = ToToneTable(table);
+        const ToneTable tone = ToToneTable(table);
         MakeWaveSettings job;
         job.duration = settings.duration;
         job.harmonicN = settings.harmonicN;
@@ -330,23 +329,25 @@ RenderOutcome RenderTable(const TableText& table, const RenderSettings& settings
         MakeWaveProgress hooks;
         hooks.report = progress;
         hooks.cancel = cancel;
-        // A scratch folder that cannot be made leaves the render to memory.
-        if (RenderWork(shown, settings.sampleCount) >= kPoolWork &&
-            RenderThroughFile(shown, job, folder, samples, settings.sampleCount, hooks, outcome)) {
+        // Much work goes to the pool through a scratch file; one that cannot be made, written
+        // or read leaves it to memory as well.
+        if (RenderWork(tone, settings.sampleCount) >= kPoolWork &&
+            RenderThroughFile(tone, job, folder, samples, settings.sampleCount, hooks, outcome)) {
             return outcome;
         }
         const MemoryRenderResult result =
-            RenderToneTableInto(shown, job, samples, settings.sampleCount, nullptr, hooks, folder);
+            RenderToneTableInto(tone, job, samples, settings.sampleCount, nullptr, hooks, folder);
         AddWarnings(result.formatWarnings, result.warnings, outcome);
         outcome.status = OutcomeStatus(result.status);
         outcome.message = result.message;
     } catch (const std::bad_alloc&) {
         outcome.status = RenderOutcome::Status::Failed;
-        outcome.message = kOutOfMemory;
+        outcome.message = kMsgOutOfMemory;
     } catch (const std::exception& e) {
         outcome.status = RenderOutcome::Status::Failed;
         outcome.message = e.what();
     }
+    outcome.outOfMemory = outcome.message == kMsgOutOfMemory;
     return outcome;
 }
 

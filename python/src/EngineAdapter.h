@@ -92,6 +92,7 @@ struct RenderOutcome {
     enum class Status { Done, Cancelled, Failed };
     Status status = Status::Failed;
     std::string message;                // for Failed
+    bool outOfMemory = false;           // Failed for want of memory
     std::vector<std::string> warnings;  // brimsol-render's warnings, in its words and order
 };
 

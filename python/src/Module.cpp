@@ -145,7 +145,7 @@ py::tuple Render(Rows rows, const SettingsTuple& stored, const std::optional<std
         case RenderOutcome::Status::Cancelled:
             throw std::runtime_error("the render was cancelled");
         case RenderOutcome::Status::Failed:
-            if (outcome.message == "Out of memory.") throw std::bad_alloc();
+            if (outcome.outOfMemory) throw std::bad_alloc();
             throw std::runtime_error(outcome.message);
     }
     if (!progress.is_none() && shown != 1.0) progress(1.0);
