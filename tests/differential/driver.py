@@ -497,8 +497,9 @@ def random_table(rng, lib, index):
     return kind, rows, header_len, argv
 
 
-def table_csv(rng, rows, header_len):
-    """The table as CSV text in one of the forms the program must accept."""
+def table_csv(rng, rows, header_len, records=()):
+    """The table as CSV text in one of the forms the program must accept, after the setting
+    records (CSV lines) given."""
     eol = rng.choice(["\r\n", "\n"])
     quote_all = rng.random() < 0.2
 
@@ -508,7 +509,7 @@ def table_csv(rng, rows, header_len):
             return '"' + text.replace('"', '""') + '"'
         return text
 
-    lines = [",".join(field(h) for h in ref.HEADERS[:header_len])]
+    lines = list(records) + [",".join(field(h) for h in ref.HEADERS[:header_len])]
     for row in rows:
         cells = row[:header_len]
         last_used = max([i + 1 for i, c in enumerate(cells) if c != ""] or [0])
@@ -622,22 +623,79 @@ def random_sound_settings(rng, index, rows, argv):
     return settings_from_options(argv)
 
 
-def settings_from_options(argv):
-    """The ref.Settings that the sound setting options of argv stand for."""
+def settings_from_options(argv, base=None):
+    """The ref.Settings that the sound setting options of argv stand for, over base (the
+    settings of the table's records; the defaults when None)."""
     def lookup(texts, text):
         for value, forms in texts.items():
             if text.lower() in [f.lower() for f in forms]:
                 return value
         raise ValueError(text)
-    return ref.Settings(
-        sample_rate=int(option_text(argv, "--sample-rate", "96000")),
-        sample_format=lookup(FORMAT_TEXTS, option_text(argv, "--format", "16")),
-        mix=lookup(MIX_TEXTS, option_text(argv, "--mix", "classic")),
-        dither=lookup(DITHER_TEXTS, option_text(argv, "--dither", "none")),
-        dither_seed=int(option_text(argv, "--dither-seed", "1")),
-        fade_in_ms=float(option_text(argv, "--fade-in", "0")),
-        fade_out_ms=float(option_text(argv, "--fade-out", "0")),
-        fade_shape=lookup(SHAPE_TEXTS, option_text(argv, "--fade-shape", "cosine")))
+    st = ref.Settings() if base is None else ref.Settings(**vars(base))
+    for option, attr, convert in (
+            ("--sample-rate", "sample_rate", int),
+            ("--format", "sample_format", lambda t: lookup(FORMAT_TEXTS, t)),
+            ("--mix", "mix", lambda t: lookup(MIX_TEXTS, t)),
+            ("--dither", "dither", lambda t: lookup(DITHER_TEXTS, t)),
+            ("--dither-seed", "dither_seed", int),
+            ("--fade-in", "fade_in_ms", float),
+            ("--fade-out", "fade_out_ms", float),
+            ("--fade-shape", "fade_shape", lambda t: lookup(SHAPE_TEXTS, t))):
+        text = option_text(argv, option, None)
+        if text is not None:
+            setattr(st, attr, convert(text))
+    return st
+
+
+# Each sound option and the record of the table file that holds the same setting.
+OPTION_RECORDS = [("--sample-rate", "Sample rate (Hz)"), ("--format", "Sample format"),
+                  ("--mix", "Mix"), ("--dither", "Dither"), ("--dither-seed", "Dither seed"),
+                  ("--fade-in", "Fade in (ms)"), ("--fade-out", "Fade out (ms)"),
+                  ("--fade-shape", "Fade shape")]
+
+
+def record_value(option, text, settings):
+    """The record's form of an option's value: the formats, mixes, dithers and shapes by
+    their record names, numbers as they are."""
+    forms = {"--format": settings.sample_format, "--mix": settings.mix,
+             "--dither": settings.dither, "--fade-shape": settings.fade_shape}
+    return forms.get(option, text)
+
+
+def random_case(rng, text):
+    r = rng.random()
+    if r < 0.2:
+        return text.upper()
+    if r < 0.4:
+        return text.lower()
+    return text
+
+
+def move_to_records(rng, argv, settings):
+    """Moves some sound options of argv into setting records of the table file (some stay
+    as options too, with the record holding another value, which the option overrides).
+    Returns the records' CSV lines, to stand before the header."""
+    lines = []
+    for option, name in OPTION_RECORDS:
+        text = option_text(argv, option, None)
+        if text is None or rng.random() < 0.5:
+            continue
+        value = record_value(option, text, settings)
+        keep_option = rng.random() < 0.25
+        if keep_option:
+            # A record the option overrides: any valid value of the setting.
+            value = {"--sample-rate": "44100", "--format": ref.FORMAT_24,
+                     "--mix": ref.MIX_PRECISE, "--dither": ref.DITHER_NONE,
+                     "--dither-seed": "7", "--fade-in": "3", "--fade-out": "0.5",
+                     "--fade-shape": ref.SHAPE_LINEAR}[option]
+        else:
+            i = argv.index(option)
+            del argv[i:i + 2]
+        cells = [random_case(rng, name), random_case(rng, value)]
+        cells += [""] * rng.choice([0, 0, 1, 3])   # a spreadsheet pads every record
+        lines.append(",".join('"%s"' % c if "," in c else c for c in cells))
+    rng.shuffle(lines)
+    return lines
 
 
 def settings_interface_checks(binary, d, checker):
@@ -743,8 +801,10 @@ def differential(binary, workdir, seed, count, checker, jobs, sound_settings=Fal
     for index in range(count):
         kind, rows, header_len, argv = random_table(rng, lib, index)
         settings = None
+        records = []
         if sound_settings:
             settings = random_sound_settings(settings_rng, index, rows, argv)
+            records = move_to_records(settings_rng, argv, settings)
         d = os.path.join(workdir, "t%02d" % index)
         os.makedirs(d)
         files = dict(lib)
@@ -769,8 +829,12 @@ def differential(binary, workdir, seed, count, checker, jobs, sound_settings=Fal
                                          % (ri + 1, c, text))
         table = os.path.join(d, "table.csv")
         with open(table, "wb") as f:
-            f.write(table_csv(rng, rows, header_len))
+            f.write(table_csv(rng, rows, header_len, records))
         parsed = ref.read_table_csv(table)
+        if sound_settings:
+            # The records' settings, then the options over them, are those drawn.
+            assert vars(settings_from_options(argv, ref.read_table_settings(table))) == \
+                vars(settings), table
         padding = [""] * (ref.COLUMN_COUNT - header_len)
         assert parsed == [row[:header_len] + padding for row in rows], table
         dur, n, va = option_values(argv)

@@ -248,14 +248,66 @@ def cell_accepted(column, text, cwd):
 # Table file (CSV)
 # ---------------------------------------------------------------------------
 
-def read_table_csv(path):
-    """Rows 1, 2, ... of a table file, each padded to the 54 columns."""
+# The records of the sound settings that may stand before the header, by name in lower
+# case, with the Settings attribute each one sets.
+SETTING_RECORDS = {
+    "sample rate (hz)": "sample_rate", "sample format": "sample_format", "mix": "mix",
+    "dither": "dither", "dither seed": "dither_seed", "fade in (ms)": "fade_in_ms",
+    "fade out (ms)": "fade_out_ms", "fade shape": "fade_shape",
+}
+SETTING_VALUES = {
+    "sample_format": (FORMAT_16, FORMAT_24, FORMAT_FLOAT), "mix": (MIX_CLASSIC, MIX_PRECISE),
+    "dither": (DITHER_NONE, DITHER_TPDF), "fade_shape": (SHAPE_COSINE, SHAPE_LINEAR),
+}
+
+
+def table_records(path):
+    """All records of a table file (CSV, UTF-8, an optional byte order mark)."""
     with open(path, "rb") as f:
         raw = f.read()
     text = raw.decode("utf-8")
     if text.startswith("\ufeff"):
         text = text[1:]
-    records = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    return list(csv.reader(io.StringIO(text, newline=""), strict=True))
+
+
+def leading_setting_records(records):
+    """The sound setting records before the header: (count, {attribute: value text})."""
+    found = {}
+    n = 0
+    while n < len(records) and records[n] and ascii_lower(records[n][0]) in SETTING_RECORDS:
+        found[SETTING_RECORDS[ascii_lower(records[n][0])]] = records[n][1]
+        n += 1
+    return n, found
+
+
+def settings_from_texts(texts, base=None):
+    """A Settings from value texts by attribute (names and values in any ASCII case), over
+    base (the defaults when None)."""
+    st = Settings() if base is None else Settings(**vars(base))
+    for attr, text in texts.items():
+        if attr in SETTING_VALUES:
+            matches = [v for v in SETTING_VALUES[attr] if ascii_lower(v) == ascii_lower(text)]
+            if not matches:
+                raise ValueError("%s: %r" % (attr, text))
+            setattr(st, attr, matches[0])
+        elif attr in ("sample_rate", "dither_seed"):
+            setattr(st, attr, int(text))
+        else:
+            setattr(st, attr, float(text))
+    return st
+
+
+def read_table_settings(path):
+    """The Settings that the table file's sound setting records give."""
+    return settings_from_texts(leading_setting_records(table_records(path))[1])
+
+
+def read_table_csv(path):
+    """Rows 1, 2, ... of a table file, each padded to the 54 columns; the sound setting
+    records before the header are skipped (read_table_settings reads them)."""
+    records = table_records(path)
+    records = records[leading_setting_records(records)[0]:]
     header = records[0]
     if header != HEADERS[:len(header)] or not header:
         raise ValueError("bad header")
