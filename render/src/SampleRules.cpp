@@ -81,8 +81,10 @@ std::uint64_t SplitMix64At(std::uint64_t seed, std::uint64_t counter) {
 }
 
 double DitherUniform(std::uint64_t seed, std::uint64_t counter) {
-    // 53 bits convert to a double exactly, and the scaling by a power of two is exact too.
-    return static_cast<double>(SplitMix64At(seed, counter) >> 11) * kTwoToMinus53;
+    // 53 bits convert to a double exactly (as a signed value: one instruction), and the
+    // scaling by a power of two is exact too.
+    const auto bits = static_cast<std::int64_t>(SplitMix64At(seed, counter) >> 11);
+    return static_cast<double>(bits) * kTwoToMinus53;
 }
 
 double TpdfDither(std::uint32_t seed, std::uint64_t index) {
@@ -90,12 +92,17 @@ double TpdfDither(std::uint32_t seed, std::uint64_t index) {
 }
 
 double RoundHalfToEven(double q) {
-    // floor is exact and so is q - floor(q) below 2^52: the tie test sees the true fraction.
-    const double below = std::floor(q);
-    const double fraction = q - below;
-    if (fraction > 0.5) return below + 1.0;
-    if (fraction < 0.5) return below;
-    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+    // The truncation is exact, and so is q - whole below 2^52: the tie test sees the true
+    // fraction, whatever the rounding mode. The steps are added as 0 or 1 rather than
+    // branched on, since the fractions of a sound are as good as random to a branch predictor.
+    const auto whole = static_cast<std::int64_t>(q);
+    const double fraction = q - static_cast<double>(whole);
+    const std::int64_t odd = whole & 1;
+    const std::int64_t up = static_cast<std::int64_t>(fraction > 0.5) |
+                            (static_cast<std::int64_t>(fraction == 0.5) & odd);
+    const std::int64_t down = static_cast<std::int64_t>(fraction < -0.5) |
+                              (static_cast<std::int64_t>(fraction == -0.5) & odd);
+    return static_cast<double>(whole + up - down);
 }
 
 std::int16_t QuantisePrecise16(double accumulator, double dither) {

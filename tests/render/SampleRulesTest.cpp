@@ -227,6 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
         QuantiseCase{"dither_on_not_a_number_gives_zero", kNan, 0.7, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RoundHalfToEven, RoundsTiesToTheEvenNeighbourOnEitherSideOfZero) {
+    const double cases[][2] = {{0.5, 0.0},
+                               {1.5, 2.0},
+                               {2.5, 2.0},
+                               {3.5, 4.0},
+                               {-0.5, 0.0},
+                               {-1.5, -2.0},
+                               {-2.5, -2.0},
+                               {-3.5, -4.0},
+                               {0.49999999999999994, 0.0},
+                               {-0.50000000000000011, -1.0},
+                               {2.5000000000000004, 3.0},
+                               {-7.25, -7.0},
+                               {8388606.5, 8388606.0},
+                               {-8388607.5, -8388608.0},
+                               {4503599627370495.5, 4503599627370496.0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundHalfToEven(c[0]), c[1]) << c[0];
+    }
+}
+
 TEST(PreciseQuantisationFloat, DividesBy32768AndRoundsToFloat32) {
     EXPECT_EQ(QuantisePreciseFloat(0.0), 0.0f);
     EXPECT_EQ(QuantisePreciseFloat(32768.0), 1.0f);
