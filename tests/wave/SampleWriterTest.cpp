@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "WaveTestSupport.h"
@@ -472,217 +473,109 @@ Bytes FloatBytes(std::initializer_list<float> values) {
 
 const Bytes k24Bytes{0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00};  // min, max, 1
 
-INSTANTIATE_TEST_SUITE_P(Cases, SampleReaderFiles,
-                         ::testing::
-                             Values(
-                                 SampleReaderCase{
-                                     "plain_16_bit_pcm",
-                                     test::PcmWaveBytes(Bytes{0x00, 0x80, 0xFF, 0x7F, 0x05, 0x00},
-                                                        1, 8000, 16),
-                                     true,
-                                     SampleFormat::Pcm16,
-                                     8000,
-                                     {-32768, 32767, 5}},
-                                 SampleReaderCase{"plain_24_bit_pcm_as_other_programs_write_it",
-                                                  test::PcmWaveBytes(k24Bytes, 1, 48000, 24),
-                                                  true,
-                                                  SampleFormat::Pcm24,
-                                                  48000,
-                                                  {-8388608, 8388607, 1}},
-                                 SampleReaderCase{"extensible_24_bit_pcm",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ", Extensible(24, 24, kPcmGuid))
-                                                      .Chunk("fact", Bytes{3, 0, 0, 0})
-                                                      .Chunk("data", k24Bytes)
-                                                      .Build(),
-                                                  true,
-                                                  SampleFormat::Pcm24,
-                                                  22050,
-                                                  {-8388608, 8388607, 1}},
-                                 SampleReaderCase{"extensible_16_bit_pcm",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ", Extensible(16, 16, kPcmGuid))
-                                                      .Chunk("data", Bytes{0x02, 0x00})
-                                                      .Build(),
-                                                  true,
-                                                  SampleFormat::Pcm16,
-                                                  22050,
-                                                  {2}},
-                                 SampleReaderCase{"plain_float_with_an_18_byte_fmt",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ",
-                                                             Concat(test::FormatBody(3, 1, 44100, 32),
-                                                                    Bytes{0, 0}))
-                                                      .Chunk("fact", Bytes{2, 0, 0, 0})
-                                                      .Chunk("data", FloatBytes({0.5f, -2.25f}))
-                                                      .Build(),
-                                                  true,
-                                                  SampleFormat::
-                                                      Float32,
-                                                  44100,
-                                                  {0.5, -2.25}},
-                                 SampleReaderCase{"extensible_float",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ", Extensible(32, 32, kFloatGuid))
-                                                      .Chunk("data", FloatBytes({1.0f}))
-                                                      .Build(),
-                                                  true,
-                                                  SampleFormat::
-                                                      Float32,
-                                                  22050,
-                                                  {1.0}},
-                                 SampleReaderCase{
-                                     "a_cut_last_sample_is_left_out",
-                                     test::
-                                         PcmWaveBytes(Bytes{0x01, 0x00, 0x00, 0x02, 0x00}, 1, 8000, 24),
-                                     true,
-                                     SampleFormat::
-                                         Pcm24,
-                                     8000,
-                                     {1}},
-                                 SampleReaderCase{"a_list_chunk_before_the_data",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ",
-                                                             Concat(test::FormatBody(3, 1, 8000, 32), Bytes{0, 0}))
-                                                      .Chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'x'})
-                                                      .Chunk("data", FloatBytes({-0.0f}))
-                                                      .Build(),
-                                                  true,
-                                                  SampleFormat::Float32,
-                                                  8000,
-                                                  {0.0}},
-                                 SampleReaderCase{
-                                     "stereo_is_refused",
-                                     test::
-                                         PcmWaveBytes(Bytes{1, 0, 2, 0}, 2, 44100, 16),
-                                     false,
-                                     SampleFormat::Pcm16,
-                                     0,
-                                     {},
-                                     WaveErrorKind::UnsupportedFormat,
-                                     "not a mono 16-bit, 24-bit or 32-bit float wave file (2 "
-                                     "channels)"},
-                                 SampleReaderCase{"eight_bit_pcm_is_refused",
-                                                  test::PcmWaveBytes(Bytes{1, 2}, 1, 8000, 8),
-                                                  false,
-                                                  SampleFormat::
-                                                      Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (8-bit PCM)"},
-                                 SampleReaderCase{"double_float_is_refused",
-                                                  test::
-                                                      RiffBuilder()
-                                                          .Chunk("fmt ",
-                                                                 Concat(test::FormatBody(3, 1,
-                                                                                         8000, 64),
-                                                                        Bytes{0, 0}))
-                                                          .Chunk("data", Bytes(8))
-                                                          .Build(),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (64-bit float)"},
-                                 SampleReaderCase{"a_law_is_refused",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ", Concat(test::
-                                                                                FormatBody(6, 1,
-                                                                                           8000, 8),
-                                                                            Bytes{0, 0}))
-                                                      .Chunk("data", Bytes(8))
-                                                      .Build(),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (format 0x0006)"},
-                                 SampleReaderCase{"an_extensible_format_of_another_sub_format_is_"
-                                                  "refused",
-                                                  test::RiffBuilder()
-                                                      .Chunk("fmt ",
-                                                             Extensible(24,
-                                                                        24, test::Pattern(16, 3)))
-                                                      .Chunk("data", k24Bytes)
-                                                      .Build(),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (an extensible "
-                                                  "format of an unknown sub-format)"},
-                                 SampleReaderCase{"an_extensible_format_cut_short_is_refused",
-                                                  test::
-                                                      RiffBuilder()
-                                                          .Chunk("fmt ",
-                                                                 Concat(test::FormatBody(0xFFFE,
-                                                                                         1, 8000, 24),
-                                                                        Bytes{2, 0, 24, 0}))
-                                                          .Chunk("data", k24Bytes)
-                                                          .Build(),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (an extensible "
-                                                  "format without its sub-format)"},
-                                 SampleReaderCase{"a_block_align_that_does_not_match_is_refused",
-                                                  [] {
-                                                      Bytes fmt = test::FormatBody(1, 1, 8000, 24);
-                                                      fmt[12] = 4;  // 24 bits in 4-byte blocks
-                                                      return test::RiffBuilder()
-                                                          .Chunk("fmt ", fmt)
-                                                          .Chunk("data", Bytes(8))
-                                                          .Build();
-                                                  }(),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (a block align "
-                                                  "of 4)"},
-                                 SampleReaderCase{"a_rate_of_zero_is_refused",
-                                                  test::PcmWaveBytes(Bytes{1, 0}, 1, 0, 16),
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::UnsupportedFormat,
-                                                  "not a mono 16-bit, 24-bit or 32-bit float wave "
-                                                  "file (a sample rate "
-                                                  "of 0)"},
-                                 SampleReaderCase{
-                                     "a_data_chunk_longer_than_the_file_is_refused",
-                                     test::RiffBuilder()
-                                         .Chunk("fmt ", test::FormatBody(1, 1, 8000, 16))
-                                         .ChunkClaiming("data", 4000000000u, Bytes{1, 0, 2, 0})
-                                         .Build(),
-                                     false,
-                                     SampleFormat::Pcm16,
-                                     0,
-                                     {},
-                                     WaveErrorKind::DataPastEnd,
-                                     "the data chunk is longer than the file"},
-                                 SampleReaderCase{"not_a_wave_file",
-                                                  Bytes{'h', 'e', 'l', 'l', 'o'},
-                                                  false,
-                                                  SampleFormat::Pcm16,
-                                                  0,
-                                                  {},
-                                                  WaveErrorKind::NotRiffWave,
-                                                  "not a RIFF WAVE file"}),
+SampleReaderCase Reads(const char* name, Bytes file, SampleFormat format, std::uint32_t rate,
+                       std::vector<double> values) {
+    return {name, std::move(file), true, format, rate, std::move(values)};
+}
+
+// A file of another format: the reason is the generic sentence with `what` in brackets.
+SampleReaderCase Unsupported(const char* name, Bytes file, const char* describe) {
+    return {name,
+            std::move(file),
+            false,
+            SampleFormat::Pcm16,
+            0,
+            {},
+            WaveErrorKind::UnsupportedFormat,
+            describe};
+}
+
+SampleReaderCase Refuses(const char* name, Bytes file, WaveErrorKind kind, const char* describe) {
+    return {name, std::move(file), false, SampleFormat::Pcm16, 0, {}, kind, describe};
+}
+
+Bytes WithFmtAndData(const Bytes& fmt, const Bytes& data) {
+    return test::RiffBuilder().Chunk("fmt ", fmt).Chunk("data", data).Build();
+}
+
+// A "fmt " of WAVEFORMATEX with cbSize 0: 18 bytes.
+Bytes Fmt18(std::uint16_t tag, std::uint32_t rate, std::uint16_t bits) {
+    return Concat(test::FormatBody(tag, 1, rate, bits), Bytes{0, 0});
+}
+
+std::vector<SampleReaderCase> ReaderCases() {
+    Bytes misaligned = test::FormatBody(1, 1, 8000, 24);
+    misaligned[12] = 4;  // 24 bits in 4-byte blocks
+    const Bytes cutExtensible = Concat(test::FormatBody(0xFFFE, 1, 8000, 24), Bytes{2, 0, 24, 0});
+    return {
+        Reads("plain_16_bit_pcm",
+              test::PcmWaveBytes(Bytes{0x00, 0x80, 0xFF, 0x7F, 0x05, 0x00}, 1, 8000, 16),
+              SampleFormat::Pcm16, 8000, {-32768, 32767, 5}),
+        Reads("plain_24_bit_pcm_as_other_programs_write_it",
+              test::PcmWaveBytes(k24Bytes, 1, 48000, 24), SampleFormat::Pcm24, 48000,
+              {-8388608, 8388607, 1}),
+        Reads("extensible_24_bit_pcm",
+              test::RiffBuilder()
+                  .Chunk("fmt ", Extensible(24, 24, kPcmGuid))
+                  .Chunk("fact", Bytes{3, 0, 0, 0})
+                  .Chunk("data", k24Bytes)
+                  .Build(),
+              SampleFormat::Pcm24, 22050, {-8388608, 8388607, 1}),
+        Reads("extensible_16_bit_pcm", WithFmtAndData(Extensible(16, 16, kPcmGuid), {0x02, 0x00}),
+              SampleFormat::Pcm16, 22050, {2}),
+        Reads("plain_float_with_an_18_byte_fmt",
+              test::RiffBuilder()
+                  .Chunk("fmt ", Fmt18(3, 44100, 32))
+                  .Chunk("fact", Bytes{2, 0, 0, 0})
+                  .Chunk("data", FloatBytes({0.5f, -2.25f}))
+                  .Build(),
+              SampleFormat::Float32, 44100, {0.5, -2.25}),
+        Reads("extensible_float",
+              WithFmtAndData(Extensible(32, 32, kFloatGuid), FloatBytes({1.0f})),
+              SampleFormat::Float32, 22050, {1.0}),
+        Reads("a_cut_last_sample_is_left_out",
+              test::PcmWaveBytes(Bytes{0x01, 0x00, 0x00, 0x02, 0x00}, 1, 8000, 24),
+              SampleFormat::Pcm24, 8000, {1}),
+        Reads("a_list_chunk_before_the_data",
+              test::RiffBuilder()
+                  .Chunk("fmt ", Fmt18(3, 8000, 32))
+                  .Chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'x'})
+                  .Chunk("data", FloatBytes({-0.0f}))
+                  .Build(),
+              SampleFormat::Float32, 8000, {0.0}),
+        Unsupported("stereo_is_refused", test::PcmWaveBytes(Bytes{1, 0, 2, 0}, 2, 44100, 16),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (2 channels)"),
+        Unsupported("eight_bit_pcm_is_refused", test::PcmWaveBytes(Bytes{1, 2}, 1, 8000, 8),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (8-bit PCM)"),
+        Unsupported("double_float_is_refused", WithFmtAndData(Fmt18(3, 8000, 64), Bytes(8)),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (64-bit float)"),
+        Unsupported("a_law_is_refused", WithFmtAndData(Fmt18(6, 8000, 8), Bytes(8)),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (format 0x0006)"),
+        Unsupported("an_extensible_format_of_another_sub_format_is_refused",
+                    WithFmtAndData(Extensible(24, 24, test::Pattern(16, 3)), k24Bytes),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (an extensible format "
+                    "of an unknown sub-format)"),
+        Unsupported("an_extensible_format_cut_short_is_refused",
+                    WithFmtAndData(cutExtensible, k24Bytes),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (an extensible format "
+                    "without its sub-format)"),
+        Unsupported("a_block_align_that_does_not_match_is_refused",
+                    WithFmtAndData(misaligned, Bytes(8)),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (a block align of 4)"),
+        Unsupported("a_rate_of_zero_is_refused", test::PcmWaveBytes(Bytes{1, 0}, 1, 0, 16),
+                    "not a mono 16-bit, 24-bit or 32-bit float wave file (a sample rate of 0)"),
+        Refuses("a_data_chunk_longer_than_the_file_is_refused",
+                test::RiffBuilder()
+                    .Chunk("fmt ", test::FormatBody(1, 1, 8000, 16))
+                    .ChunkClaiming("data", 4000000000u, Bytes{1, 0, 2, 0})
+                    .Build(),
+                WaveErrorKind::DataPastEnd, "the data chunk is longer than the file"),
+        Refuses("not_a_wave_file", Bytes{'h', 'e', 'l', 'l', 'o'}, WaveErrorKind::NotRiffWave,
+                "not a RIFF WAVE file"),
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleReaderFiles, ::testing::ValuesIn(ReaderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleReader, AMissingFileGivesTheSystemsReason) {
