@@ -43,8 +43,23 @@ HARMONIC_COUNT = _core.HARMONIC_COUNT
 COLUMN_COUNT = _core.COLUMN_COUNT
 #: The header texts of the columns, "Wave file name" to "phase 25".
 HEADERS = tuple(_core.header_text(c) for c in range(COLUMN_COUNT))
-#: The sample formats that write_wave writes, with the numpy type of their samples.
-WAVE_FORMATS = {"pcm16": np.dtype(np.int16)}
+#: The sample formats that render gives and write_wave writes, by the names of the table
+#: file's "Sample format" record, with the numpy type of their samples.
+WAVE_FORMATS = {"16-bit": np.dtype(np.int16)}
+# Other forms of the names that the programs take: "16" for "16-bit", any letter case.
+_FORMAT_FORMS = {"16": "16-bit"}
+
+
+def _format_name(format, what):
+    """The name in WAVE_FORMATS of `format` in any of the programs' forms."""
+    if isinstance(format, str):
+        name = format.strip().lower()
+        name = _FORMAT_FORMS.get(name, name)
+        for known in WAVE_FORMATS:
+            if known.lower() == name:
+                return known
+    raise ValueError("format %r is not one that is %s; the formats are: %s"
+                     % (format, what, ", ".join(WAVE_FORMATS)))
 
 _COL_SHAPE, _COL_VOLUME, _COL_AM, _COL_FM, _COL_FREQUENCY, _COL_FIRST_HARMONIC = range(6)
 # Main Volume, then "harmonic 2" to "harmonic 25": the amplitudes of partials 1 to 25.
@@ -461,10 +476,10 @@ class Table:
 
 
 def render(table, *, duration=None, harmonic_n=None, volume_adjust=None, folder=None,
-           progress=None, strict=False, format="pcm16"):
+           progress=None, strict=False, format="16-bit"):
     """Renders every used row of `table` (a Table, or the path of a table file).
 
-    Returns the samples as a numpy array: int16 for format "pcm16", 96000 per second, the
+    Returns the samples as a numpy array: int16 for format "16-bit", 96000 per second, the
     very samples of the data chunk that brimsol-render writes for the same table and
     settings. `duration` (seconds), `harmonic_n` and `volume_adjust` are given as numbers
     or as the texts an option takes ("2s" is 2); each one given overrides the table's
@@ -479,9 +494,7 @@ def render(table, *, duration=None, harmonic_n=None, volume_adjust=None, folder=
     """
     if not isinstance(table, Table):
         table = Table.read(table)
-    if format not in WAVE_FORMATS:
-        raise ValueError("format %r is not one that is rendered; the formats are: %s"
-                         % (format, ", ".join(WAVE_FORMATS)))
+    _format_name(format, "rendered")
     options = (
         None if duration is None else _encoded(_setting_text("duration", duration)),
         None if harmonic_n is None else _encoded(_setting_text("harmonic_n", harmonic_n, True)),
@@ -502,8 +515,9 @@ def write_wave(path, samples, sample_rate=SAMPLE_RATE, format=None, *, replace_l
     """Writes `samples` as a wave file with the programs' exact header, replacing it safely.
 
     RIFF WAVE, PCM, mono, with the "fact" chunk, as brimsol-render writes (56 header bytes,
-    then the samples). `format` names the sample format, one of WAVE_FORMATS ("pcm16": int16
-    samples); None takes it from the samples' numpy type. The samples are never converted:
+    then the samples). `format` names the sample format as the programs name it, one of
+    WAVE_FORMATS ("16-bit", or "16": int16 samples); None takes it from the samples' numpy
+    type. The samples are never converted:
     a type that does not match the format raises TypeError. A failed write leaves the old
     file as it was and raises OSError; a file with other hard links is refused unless
     `replace_linked`.
@@ -516,9 +530,8 @@ def write_wave(path, samples, sample_rate=SAMPLE_RATE, format=None, *, replace_l
             raise TypeError("write_wave writes %s; the samples are %s" % (
                 ", ".join("%s samples (format %r)" % (d.name, n) for n, d in WAVE_FORMATS.items()),
                 array.dtype.name))
-    elif format not in WAVE_FORMATS:
-        raise ValueError("format %r is not one that is written; the formats are: %s"
-                         % (format, ", ".join(WAVE_FORMATS)))
+    else:
+        format = _format_name(format, "written")
     if array.dtype != WAVE_FORMATS[format]:
         raise TypeError("format %r takes %s samples, not %s"
                         % (format, WAVE_FORMATS[format].name, array.dtype.name))

@@ -28,8 +28,9 @@ def test_write_wave_writes_the_programs_file_byte_for_byte(chord):
     samples = brimsol.render(brimsol.Table.read(folder / "chord.csv"), duration=0.25)
     brimsol.write_wave(folder / "mine.wav", samples)
     assert (folder / "mine.wav").read_bytes() == expected.wave
-    brimsol.write_wave(folder / "named.wav", samples, format="pcm16")
-    assert (folder / "named.wav").read_bytes() == expected.wave
+    for name in ("16-bit", "16", "16-BIT"):  # the forms the programs take
+        brimsol.write_wave(folder / "named.wav", samples, format=name)
+        assert (folder / "named.wav").read_bytes() == expected.wave
 
 
 @pytest.mark.parametrize("count", [0, 1, 2, 4095, 96001])
@@ -50,8 +51,8 @@ def test_the_header_holds_the_rate_and_the_sizes(tmp_path, count):
 @pytest.mark.parametrize("samples,format,error", [
     (np.zeros(4, np.float32), None, TypeError),
     (np.zeros(4, np.int32), None, TypeError),
-    (np.zeros(4, np.int32), "pcm16", TypeError),
-    (np.zeros(4, np.int16), "pcm24", ValueError),
+    (np.zeros(4, np.int32), "16-bit", TypeError),
+    (np.zeros(4, np.int16), "pcm16", ValueError),
     (np.zeros((2, 2), np.int16), None, ValueError),
 ])
 def test_samples_are_never_converted_to_fit_a_format(tmp_path, samples, format, error):
