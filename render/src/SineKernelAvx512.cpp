@@ -68,7 +68,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d one = _mm512_set1_pd(1.0);
     const __m512d zero = _mm512_setzero_pd();
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
     const __m512d absoluteMargin = _mm512_set1_pd(sinemix::kAbsoluteMargin);
     const __m512d relativeMargin = _mm512_set1_pd(sinemix::kRelativeMargin);
@@ -198,7 +198,7 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
     const __m512d volume = _mm512_set1_pd(b.table != nullptr ? 1.0 : b.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
     const __m512d smallestPeriod = _mm512_set1_pd(0x1p-100);
     const __m512d largestPeriod = _mm512_set1_pd(0x1p900);
@@ -551,7 +551,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d amplitude = _mm512_set1_pd(run.amplitude);
     const __m512d volume = _mm512_set1_pd(run.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
+    const __m512d top = _mm512_set1_pd(kFullScale + 0.5);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
@@ -644,7 +644,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const __m512d farPastEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) + run.slack);
     const __m512d nearEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) - 0.5);
     const __m512d half = _mm512_set1_pd(0.5);
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
 
     constexpr int kGroup = 8;  // vectors at a time, as in SineRunWith

@@ -22,7 +22,6 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 // Samples per block of a voice without FM on a kernel with single passes, which touch only
@@ -157,7 +156,7 @@ void StoreStaged(const double* staged, std::int16_t* samples, std::uint32_t coun
 // saturated to the int16 range and truncated; NaN contributes nothing.
 double ShapeSampleContribution(std::int16_t s, std::uint16_t shapePeak, double amplitude) {
     const double scaled = (amplitude * static_cast<double>(s)) / static_cast<double>(shapePeak);
-    if (scaled >= sinemix::kFullScale) return sinemix::kFullScale;
+    if (scaled >= kFullScale) return kFullScale;
     if (scaled <= sinemix::kLowest) return sinemix::kLowest;
     if (std::isnan(scaled)) return NAN;
     return static_cast<double>(static_cast<std::int32_t>(scaled));
