@@ -56,6 +56,25 @@ constexpr double kBinadePeriod = 1.0 + 0x1p-20;
 // index from 1 on (CycleStart.cpp).
 constexpr double kEverySamplePeriod = 1.0 - 0x1p-22;
 
+// The single passes' proofs (the division without a divide, the polynomial's arguments)
+// hold for base periods from 2^-30 to 2^60 samples; so does the FM kernels' stepping.
+bool InSinglePassRange(double basePeriod) {
+    return basePeriod >= 0x1p-30 && basePeriod <= 0x1p60;
+}
+
+// Whether an unmodulated partial's single pass finds each vector's cycle start on its own:
+// below one sample every index moves it on; from kBinadePeriod up it takes the binade form in
+// nearly every block. Periods in between are left to the block kernels.
+bool CycleStartFoundPerVector(double basePeriod) {
+    return basePeriod >= kBinadePeriod || basePeriod < 1.0;
+}
+
+// Whether a sine partial's margin (sinemix::PartialMargin) can tell its sums from whole
+// numbers in the single passes, which reject a sum within it; not when it is not a number.
+bool MarginTellsWholeNumbers(double margin) {
+    return margin < 0.25;
+}
+
 // The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
 // number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
 // guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
@@ -162,6 +181,40 @@ double ShapeSampleContribution(std::int16_t s, std::uint16_t shapePeak, double a
     return static_cast<double>(static_cast<std::int32_t>(scaled));
 }
 
+// Mixes contribution(k) into staged sample k at `volumeAdjust` for the first `retries`
+// samples listed in `retry`: the samples whose sums a vector kernel could not prove, redone
+// with the reference arithmetic.
+template <typename Contribution>
+void RedoUnproven(const std::uint32_t* retry, std::size_t retries, double* staged,
+                  double volumeAdjust, Contribution&& contribution) {
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = retry[r];
+        sinemix::MixInto(staged[k], contribution(k), volumeAdjust);
+    }
+}
+
+// The argument and the amplitude after AM of one sine sample, in the reference's arithmetic.
+struct SineSample {
+    double argument;
+    double amplitude;
+};
+
+// RedoUnproven for a sine partial: each listed sample's contribution is libc sin of its
+// argument times its amplitude, sample(k) giving both.
+template <typename Sample>
+void RedoWithLibcSine(const std::uint32_t* retry, std::size_t retries, double* staged,
+                      double volumeAdjust, Sample&& sample) {
+    RedoUnproven(retry, retries, staged, volumeAdjust, [&](std::uint32_t k) {
+        const SineSample s = sample(k);
+        return std::sin(s.argument) * s.amplitude;
+    });
+}
+
+// The reference's amplitude after AM at sample k, a + (s / kFullScale) * a; `a` without AM.
+double AmplitudeAt(double amplitude, const double* amFactors, std::uint32_t k) {
+    return amFactors != nullptr ? amplitude + amFactors[k] * amplitude : amplitude;
+}
+
 }  // namespace
 
 VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice)
@@ -184,122 +237,149 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
           m_voice(voice),
           m_kernel(kernel),
           m_scratch(scratch ? std::move(scratch) : std::make_shared<Scratch>()) {
-    if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
-    m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
-    m_frequencyModulation = UsableSource(voice.frequencyModulation);
+    TakeSources();
+    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) AddPartial(k, sharing);
+    if (m_partials.empty() || !Buffered()) return;
+    SizeBlocks();
+    if (!m_fmStepped.empty()) MakeFmLanes();
+    ShareOrMakeShapeSamples(sharing);
+}
 
-    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
-        const double amplitude = voice.amplitudes[k];
-        if (!(amplitude > 0.0)) continue;
-        const double basePeriod = static_cast<double>(kSampleRate) / voice.frequencies[k];
-        // FM of an infinite period is ignored.
-        const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
-        // A partial whose period is never positive adds nothing and never moves.
-        if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) continue;
-        m_partials.push_back(k);
-        PartialState state{};
-        state.basePeriod = basePeriod;
-        state.period = basePeriod;
-        state.amplitude = amplitude;
-        state.phase = voice.phases[k];
-        state.modulated = modulated;
-        // The single pass: an unmodulated sine partial whose cycle start moves at every
-        // sample or, with a period of 2 or more, takes the binade form in nearly every block,
-        // with a margin that can be told from a whole number.
-        if (m_kernel.runUnmodulated != nullptr && m_shape == nullptr && !modulated &&
-            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
-            (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
-            state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
-                                                  voice.volumeAdjust);
-            state.reciprocal = 1.0 / basePeriod;
-            state.halfUlpScale = basePeriod * 0x1p-53;
-            state.singlePass = state.margin < 0.25;
-        }
-        // Without AM, a shaped partial's contributions are looked up in a table of a size
-        // that stays in the cache. The shaped single pass: unmodulated, and a shape that
-        // contributes.
-        if (m_shape != nullptr && m_amplitudeModulation == nullptr && voice.shapePeak != 0 &&
-            m_shape->sampleCount > 0 && m_shape->sampleCount <= 65536) {
-            // The same partial of the same voice takes the same place in m_states.
-            const std::size_t place = m_states.size();
-            if (sharing != nullptr && place < sharing->m_states.size() &&
-                sharing->m_states[place].shapeTable) {
-                state.shapeTable = sharing->m_states[place].shapeTable;
-                state.shapeTableHasNaN = sharing->m_states[place].shapeTableHasNaN;
-            } else {
-                auto table = std::make_shared<std::vector<double>>(
-                    static_cast<std::size_t>(m_shape->sampleCount));
-                for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
-                    const double value =
-                        ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
-                        voice.volumeAdjust;
-                    (*table)[static_cast<std::size_t>(j)] = value;
-                    if (std::isnan(value)) state.shapeTableHasNaN = true;
-                }
-                state.shapeTable = std::move(table);
-            }
-            if (m_kernel.shapedUnmodulated != nullptr && !modulated && basePeriod >= 0x1p-30 &&
-                basePeriod <= 0x1p60 && (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
-                state.reciprocal = 1.0 / basePeriod;
-                state.singlePass = true;
-            }
-        }
-        // Every FM partial with a base period from 2^-30 to 2^60 is stepped by the kernel,
-        // all of them together. The FM single pass takes an FM sine partial whose base period
-        // keeps every bound of its division proof exact, with a margin that can be told from
-        // a whole number; the others are added by the block kernels from their offsets.
-        const bool buffered = mix.sampleCount > 0 && mix.samples != nullptr;
-        if (m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr && buffered && modulated &&
-            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
-            state.fmStepped = true;
-            state.fmRow = static_cast<std::uint32_t>(m_fmStepped.size());
-            m_fmStepped.push_back(m_states.size());
-            if (m_kernel.fmSineRun != nullptr && m_shape == nullptr) {
-                state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
-                                                      voice.volumeAdjust);
-                state.reciprocal = 1.0 / basePeriod;
-                state.fmSinglePass = state.margin < 0.25;
-                m_fmSinglePasses = m_fmSinglePasses || state.fmSinglePass;
-            }
-        }
-        m_states.push_back(state);
-    }
+void VoiceRenderer::TakeSources() {
+    if (m_voice.shape != nullptr && m_voice.shape->IsPresent()) m_shape = m_voice.shape;
+    m_amplitudeModulation = UsableSource(m_voice.amplitudeModulation);
+    m_frequencyModulation = UsableSource(m_voice.frequencyModulation);
+}
 
-    if (!m_partials.empty() && mix.sampleCount > 0 && mix.samples != nullptr) {
-        m_blockLength = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr
-                            ? kLongBlock
-                            : kBlock;
-        m_paddedBlock = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
-        if (!m_fmStepped.empty()) {
-            const std::size_t lanes =
-                (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
-            m_fmCycleStarts.assign(lanes, 0.0);
-            m_fmPeriods.assign(lanes, 0.0);
-            m_fmBasePeriods.assign(lanes, 0.0);
-            for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
-                const PartialState& state = m_states[m_fmStepped[p]];
-                m_fmPeriods[p] = state.period;
-                m_fmBasePeriods[p] = state.basePeriod;
-            }
-            // Rows for whole vectors of 8 partials, on a 64-byte boundary.
-            const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
-            m_fmOffsetsLength = rows * kFmBlock + 8;
-            m_blockLength = kFmBlock;
-        }
-        // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
-        if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
-            if (sharing != nullptr && sharing->m_shapeSamples) {
-                m_shapeSamples = sharing->m_shapeSamples;
-            } else {
-                auto samples = std::make_shared<std::vector<double>>();
-                samples->reserve(static_cast<std::size_t>(m_shape->sampleCount));
-                AdviseHugePages(samples->data(), samples->capacity() * sizeof(double));
-                samples->assign(m_shape->samples.get(),
-                                m_shape->samples.get() + m_shape->sampleCount);
-                m_shapeSamples = std::move(samples);
-            }
-        }
+void VoiceRenderer::AddPartial(std::int32_t k, const VoiceRenderer* sharing) {
+    const double amplitude = m_voice.amplitudes[k];
+    if (!(amplitude > 0.0)) return;
+    const double basePeriod = static_cast<double>(kSampleRate) / m_voice.frequencies[k];
+    // FM of an infinite period is ignored.
+    const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
+    // A partial whose period is never positive adds nothing and never moves.
+    if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) return;
+    m_partials.push_back(k);
+    PartialState state{};
+    state.basePeriod = basePeriod;
+    state.period = basePeriod;
+    state.amplitude = amplitude;
+    state.phase = m_voice.phases[k];
+    state.modulated = modulated;
+    state.reciprocal = 1.0 / basePeriod;
+    state.halfUlpScale = basePeriod * 0x1p-53;
+    state.margin =
+        sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr, m_voice.volumeAdjust);
+    if (TakesShapeTable()) ShareOrMakeShapeTable(state, m_states.size(), sharing);
+    state.path = ChoosePath(state);
+    if (SteppedByFmKernel(state.path)) {
+        state.fmRow = static_cast<std::uint32_t>(m_fmStepped.size());
+        m_fmStepped.push_back(m_states.size());
     }
+    m_fmSinglePasses = m_fmSinglePasses || state.path == PartialPath::FmSineRun;
+    m_states.push_back(state);
+}
+
+bool VoiceRenderer::TakesShapeTable() const {
+    // A table of this many doubles stays in the cache.
+    constexpr std::int32_t kLargestTable = 65536;
+    return m_shape != nullptr && m_amplitudeModulation == nullptr && m_voice.shapePeak != 0 &&
+           m_shape->sampleCount > 0 && m_shape->sampleCount <= kLargestTable;
+}
+
+void VoiceRenderer::ShareOrMakeShapeTable(PartialState& state, std::size_t place,
+                                          const VoiceRenderer* sharing) const {
+    // The same partial of the same voice takes the same place in m_states.
+    if (sharing != nullptr && place < sharing->m_states.size() &&
+        sharing->m_states[place].shapeTable) {
+        state.shapeTable = sharing->m_states[place].shapeTable;
+        state.shapeTableHasNaN = sharing->m_states[place].shapeTableHasNaN;
+        return;
+    }
+    auto table =
+        std::make_shared<std::vector<double>>(static_cast<std::size_t>(m_shape->sampleCount));
+    for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
+        const double value =
+            ShapeSampleContribution(m_shape->samples[j], m_voice.shapePeak, state.amplitude) *
+            m_voice.volumeAdjust;
+        (*table)[static_cast<std::size_t>(j)] = value;
+        if (std::isnan(value)) state.shapeTableHasNaN = true;
+    }
+    state.shapeTable = std::move(table);
+}
+
+bool VoiceRenderer::StepsOnFmKernel(const PartialState& state) const {
+    return m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr && Buffered() &&
+           state.modulated && InSinglePassRange(state.basePeriod);
+}
+
+// Every FM partial in the single passes' range of periods is stepped by the kernel, all of
+// them together; the FM single pass takes the sine ones whose sums the margin tells from
+// whole numbers. An unmodulated partial takes a single pass where the kernel has one and
+// each vector finds its own cycle start, a sine partial only with such a margin, a shaped one
+// only with a table. Every other partial is added by the block kernels.
+VoiceRenderer::PartialPath VoiceRenderer::ChoosePath(const PartialState& state) const {
+    const bool sine = m_shape == nullptr;
+    if (StepsOnFmKernel(state)) {
+        if (!sine) return PartialPath::ShapeBlockFromFmRow;
+        return m_kernel.fmSineRun != nullptr && MarginTellsWholeNumbers(state.margin)
+                   ? PartialPath::FmSineRun
+                   : PartialPath::SineBlockFromFmRow;
+    }
+    const bool unmodulatedPass = !state.modulated && InSinglePassRange(state.basePeriod) &&
+                                 CycleStartFoundPerVector(state.basePeriod);
+    if (!sine) {
+        return m_kernel.shapedUnmodulated != nullptr && unmodulatedPass && state.shapeTable
+                   ? PartialPath::ShapeRun
+                   : PartialPath::ShapeBlock;
+    }
+    return m_kernel.runUnmodulated != nullptr && unmodulatedPass &&
+                   MarginTellsWholeNumbers(state.margin)
+               ? PartialPath::SineRun
+               : PartialPath::SineBlock;
+}
+
+bool VoiceRenderer::SteppedByFmKernel(PartialPath path) {
+    return path == PartialPath::FmSineRun || path == PartialPath::SineBlockFromFmRow ||
+           path == PartialPath::ShapeBlockFromFmRow;
+}
+
+void VoiceRenderer::SizeBlocks() {
+    const bool longBlocks = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr;
+    m_blockLength = longBlocks ? kLongBlock : kBlock;
+    m_paddedBlock = longBlocks ? kPaddedLongBlock : kPaddedBlock;
+    // FM blocks are shorter, but the arrays stay kPaddedBlock long: StepModulatedTo steps
+    // kBlock samples at a time.
+    if (!m_fmStepped.empty()) m_blockLength = kFmBlock;
+}
+
+void VoiceRenderer::MakeFmLanes() {
+    const std::size_t lanes = (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
+    m_fmCycleStarts.assign(lanes, 0.0);
+    m_fmPeriods.assign(lanes, 0.0);
+    m_fmBasePeriods.assign(lanes, 0.0);
+    for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
+        const PartialState& state = m_states[m_fmStepped[p]];
+        m_fmPeriods[p] = state.period;
+        m_fmBasePeriods[p] = state.basePeriod;
+    }
+    // Rows for whole vectors of 8 partials, on a 64-byte boundary.
+    const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
+    m_fmOffsetsLength = rows * kFmBlock + 8;
+}
+
+void VoiceRenderer::ShareOrMakeShapeSamples(const VoiceRenderer* sharing) {
+    // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
+    if (m_shape == nullptr || m_voice.shapePeak == 0 || m_shape->sampleCount <= 0) return;
+    if (sharing != nullptr && sharing->m_shapeSamples) {
+        m_shapeSamples = sharing->m_shapeSamples;
+        return;
+    }
+    auto samples = std::make_shared<std::vector<double>>();
+    samples->reserve(static_cast<std::size_t>(m_shape->sampleCount));
+    AdviseHugePages(samples->data(), samples->capacity() * sizeof(double));
+    samples->assign(m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+    m_shapeSamples = std::move(samples);
 }
 
 void VoiceRenderer::MakeBlockArrays() {
@@ -363,7 +443,7 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
             StepFmPartials(index, runEnd - index, &factor, false, m_kernel.fmRun);
         }
         for (PartialState& state : m_states) {
-            if (!state.modulated || state.fmStepped) continue;
+            if (!state.modulated || SteppedByFmKernel(state.path)) continue;
             double c = StepCycleStart(state.cycleStart, state.period, index, i);
             const double y = factor * state.basePeriod + state.basePeriod;
             if (index + 1 < runEnd) c = cyclestart::StepConstantPeriod(c, y, index + 1, runEnd);
@@ -614,14 +694,12 @@ void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t cou
     run.unprovenBelowTwo = std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase;
     const std::size_t retries = m_kernel.fmSineRun(run);
     const double x = state.basePeriod;
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double y = m_fmFactors[k] * x + x;
-        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
-                                                  : run.amplitude;
-        const double arg = sinemix::SineArgument(run.offsets[k], y, run.phase);
-        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
-    }
+    RedoWithLibcSine(m_retry.data(), retries, m_staged.data(), run.volumeAdjust,
+                     [&](std::uint32_t k) {
+                         const double y = m_fmFactors[k] * x + x;
+                         return SineSample{sinemix::SineArgument(run.offsets[k], y, run.phase),
+                                           AmplitudeAt(run.amplitude, run.amFactors, k)};
+                     });
 }
 
 void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
@@ -736,7 +814,6 @@ void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count
 
 void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* offsets,
                                       std::uint32_t count) {
-    if (state.fmStepped) FillFmPeriods(state, count);  // FillOffsets fills the others'
     if (m_amplitudeModulation != nullptr) {
         const double a0 = state.amplitude;
         for (std::uint32_t k = 0; k < count; ++k) m_amplitudes[k] = a0 + m_amFactors[k] * a0;
@@ -755,11 +832,11 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* o
     block.retry = m_retry.data();
     block.count = count;
     const std::size_t retries = m_kernel.run(block);
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double a = block.amplitudes != nullptr ? block.amplitudes[k] : block.amplitude;
-        sinemix::MixInto(m_staged[k], std::sin(m_arguments[k]) * a, block.volumeAdjust);
-    }
+    RedoWithLibcSine(
+        m_retry.data(), retries, m_staged.data(), block.volumeAdjust, [&](std::uint32_t k) {
+            return SineSample{m_arguments[k],
+                              block.amplitudes != nullptr ? block.amplitudes[k] : block.amplitude};
+        });
 }
 
 void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
@@ -790,13 +867,11 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
         !(run.period >= kBinadePeriod) || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
     const std::size_t retries = m_kernel.runUnmodulated(run);
     state.cycleStart = run.cycleStart;
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
-                                                  : run.amplitude;
-        const double arg = sinemix::SineArgument(m_offsets[k], run.period, run.phase);
-        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
-    }
+    RedoWithLibcSine(
+        m_retry.data(), retries, m_staged.data(), run.volumeAdjust, [&](std::uint32_t k) {
+            return SineSample{sinemix::SineArgument(m_offsets[k], run.period, run.phase),
+                              AmplitudeAt(run.amplitude, run.amFactors, k)};
+        });
 }
 
 void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
@@ -819,14 +894,12 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.tableHasNaN = state.shapeTableHasNaN;
     const std::size_t retries = m_kernel.shapedUnmodulated(run);
     state.cycleStart = run.cycleStart;
+    // The table's contributions are already times volumeAdjust.
     const double n = static_cast<double>(run.shapeCount);
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
+    RedoUnproven(m_retry.data(), retries, m_staged.data(), 1.0, [&](std::uint32_t k) {
         const double position = (m_offsets[k] / run.period) * n;
-        const std::int32_t j =
-            position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position);
-        sinemix::MixInto(m_staged[k], run.table[j], 1.0);
-    }
+        return run.table[position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position)];
+    });
 }
 
 void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double* offsets,
@@ -860,24 +933,31 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         PrepareBlock(begin, count);
         if (!m_fmStepped.empty()) StepFmBlock(begin, count);
         for (PartialState& state : m_states) {
-            if (state.fmSinglePass) {
-                RenderFmSineRun(state, count);
-                continue;
-            }
-            const double* offsets = m_offsets.data();
-            if (state.fmStepped) {
-                offsets = FmRow(state);
-            } else if (!state.singlePass) {
-                FillOffsets(state, begin, count);
-            }
-            if (state.singlePass && m_shape != nullptr) {
-                RenderShapeRun(state, begin, count);
-            } else if (state.singlePass) {
-                RenderSineRun(state, begin, count);
-            } else if (m_shape != nullptr) {
-                RenderShapedPartial(state, offsets, count);
-            } else {
-                RenderSinePartial(state, offsets, count);
+            switch (state.path) {
+                case PartialPath::SineRun:
+                    RenderSineRun(state, begin, count);
+                    break;
+                case PartialPath::ShapeRun:
+                    RenderShapeRun(state, begin, count);
+                    break;
+                case PartialPath::FmSineRun:
+                    RenderFmSineRun(state, count);
+                    break;
+                case PartialPath::SineBlock:
+                    FillOffsets(state, begin, count);
+                    RenderSinePartial(state, m_offsets.data(), count);
+                    break;
+                case PartialPath::ShapeBlock:
+                    FillOffsets(state, begin, count);
+                    RenderShapedPartial(state, m_offsets.data(), count);
+                    break;
+                case PartialPath::SineBlockFromFmRow:
+                    FillFmPeriods(state, count);
+                    RenderSinePartial(state, FmRow(state), count);
+                    break;
+                case PartialPath::ShapeBlockFromFmRow:
+                    RenderShapedPartial(state, FmRow(state), count);
+                    break;
             }
         }
         if (m_kernel.store != nullptr) {
