@@ -101,23 +101,19 @@ double StepConstant(double c, double period, double lo, double hi) {
     return c;
 }
 
-// offsets[j] = i - c for the indices i = base + j, j in [k, count), stepping c with the
-// recurrence itself at every index (none of them 0), for a constant period y > 0.
-void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, double base, double& c,
-                    double y) {
+// offsets[j] = i - c for the indices i = base + j, j in [k, count), stepping the cycle
+// start c with the recurrence itself at every index (none of them 0), for a constant
+// period y > 0. Both are kept in registers over the loop.
+void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, double base,
+                    CycleState& cycle) {
+    double c = cycle.start;
+    const double y = cycle.period;
     for (; k < count; ++k) {
         const double i = base + static_cast<double>(k);
         if ((i - c) >= y) c = c + y;
         offsets[k] = i - c;
     }
-}
-
-// One step of the cycle-start recurrence at output index `index` (as a double, `i`): the
-// cycle start moves on by the period left by the index before when a whole period has
-// passed. The same comparison and addition as RenderVoice's, in the same order.
-inline double StepCycleStart(double c, double y, std::uint32_t index, double i) {
-    if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
-    return c;
+    cycle.start = c;
 }
 
 // Asks the system to back the whole 2 MiB pages within [data, data + bytes) with huge
@@ -262,7 +258,7 @@ void VoiceRenderer::AddPartial(std::int32_t k, const VoiceRenderer* sharing) {
     m_partials.push_back(k);
     PartialState state{};
     state.basePeriod = basePeriod;
-    state.period = basePeriod;
+    state.cycle.period = basePeriod;
     state.amplitude = amplitude;
     state.phase = m_voice.phases[k];
     state.modulated = modulated;
@@ -360,7 +356,7 @@ void VoiceRenderer::MakeFmLanes() {
     m_fmBasePeriods.assign(lanes, 0.0);
     for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
         const PartialState& state = m_states[m_fmStepped[p]];
-        m_fmPeriods[p] = state.period;
+        m_fmPeriods[p] = state.cycle.period;
         m_fmBasePeriods[p] = state.basePeriod;
     }
     // Rows for whole vectors of 8 partials, on a 64-byte boundary.
@@ -407,9 +403,9 @@ double* VoiceRenderer::FmRows() const {
 }
 
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
-    state.cycleStart =
-        StepConstant(state.cycleStart, state.period, std::max(static_cast<double>(m_position), 1.0),
-                     static_cast<double>(end));
+    state.cycle.start =
+        StepConstant(state.cycle.start, state.cycle.period,
+                     std::max(static_cast<double>(m_position), 1.0), static_cast<double>(end));
 }
 
 void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
@@ -444,11 +440,13 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
         }
         for (PartialState& state : m_states) {
             if (!state.modulated || SteppedByFmKernel(state.path)) continue;
-            double c = StepCycleStart(state.cycleStart, state.period, index, i);
-            const double y = factor * state.basePeriod + state.basePeriod;
-            if (index + 1 < runEnd) c = cyclestart::StepConstantPeriod(c, y, index + 1, runEnd);
-            state.cycleStart = c;
-            state.period = y;
+            CycleState& cycle = state.cycle;
+            cycle.Step(index, i);
+            cycle.period = factor * state.basePeriod + state.basePeriod;
+            if (index + 1 < runEnd) {
+                cycle.start =
+                    cyclestart::StepConstantPeriod(cycle.start, cycle.period, index + 1, runEnd);
+            }
         }
         index = runEnd;
     }
@@ -486,9 +484,9 @@ void VoiceRenderer::Seek(std::uint32_t index) {
     StepModulatedTo(index);
     for (PartialState& state : m_states) {
         if (state.modulated) continue;
-        if (cyclestart::HasClosedForm(state.period)) {
-            state.cycleStart =
-                cyclestart::CycleStartFrom(state.period, state.cycleStart, m_position, index);
+        if (cyclestart::HasClosedForm(state.cycle.period)) {
+            state.cycle.start = cyclestart::CycleStartFrom(state.cycle.period, state.cycle.start,
+                                                           m_position, index);
         } else {
             StepTo(state, index);
         }
@@ -550,33 +548,33 @@ void VoiceRenderer::StepFmBlock(std::uint32_t begin, std::uint32_t count) {
     for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
         const double x = m_states[m_fmStepped[p]].basePeriod;
         double* row = FmRows() + p * kFmBlock;
-        double c = m_fmCycleStarts[p];
-        double y = m_fmPeriods[p];
+        CycleState cycle{m_fmCycleStarts[p], m_fmPeriods[p]};
         for (std::uint32_t r = 0, k = 0; r < runs; k = ends[r++]) {
             // The run's first index steps with the period left by the index before and
             // takes the run's period; the others step with that period alone.
             const std::uint32_t index = begin + k;
             const double i = static_cast<double>(index);
-            c = StepCycleStart(c, y, index, i);
-            y = m_fmFactors[k] * x + x;
-            row[k] = i - c;
+            cycle.Step(index, i);
+            cycle.period = m_fmFactors[k] * x + x;
+            row[k] = cycle.Offset(i);
             const std::uint32_t rest = ends[r] - k - 1;
             if (rest == 0) continue;
-            if (y > 0.0) {
-                FillConstantPeriod(row + k + 1, index + 1, rest, c, y);
+            if (cycle.period > 0.0) {
+                FillConstantPeriod(row + k + 1, index + 1, rest, cycle);
             } else {
-                m_kernel.fillOffsets(row + k + 1, 0, rest, i + 1.0, c);  // nothing moves
+                m_kernel.fillOffsets(row + k + 1, 0, rest, i + 1.0, cycle.start);  // nothing moves
             }
         }
-        m_fmCycleStarts[p] = c;
-        m_fmPeriods[p] = y;
+        m_fmCycleStarts[p] = cycle.start;
+        m_fmPeriods[p] = cycle.period;
     }
 }
 
 void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count,
-                                       double& c, double y) const {
+                                       CycleState& cycle) const {
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
+    const double y = cycle.period;
     std::uint32_t k = 0;
     if (y >= kBinadePeriod) {
         // After the period of an FM run shrinks, or after a run without advances, c may lag
@@ -584,29 +582,32 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
         // has caught up (the index before holds no advance back); those samples are stepped
         // one by one. Then the binade form, where every cycle start the indices reach, and
         // the one past it that the comparison looks at, lie in c's binade (as BinadeStep).
-        while (k < count && !(((base + static_cast<double>(k) - 1.0) - c) < y)) {
-            StepEachSample(offsets, k, k + 1, base, c, y);
+        while (k < count && !(((base + static_cast<double>(k) - 1.0) - cycle.start) < y)) {
+            StepEachSample(offsets, k, k + 1, base, cycle);
             ++k;
         }
         if (k == count) return;
+        const double c = cycle.start;
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
         if (binade.step > 0.0 && c >= binade.bottom && last + y + 1.0 < binade.top) {
             m_kernel.cycleBlock(offsets + k, count - k, base + static_cast<double>(k), c,
                                 binade.step, y);
-            c = cyclestart::CycleStartInBinade(last, c, binade.step, y);
+            cycle.start = cyclestart::CycleStartInBinade(last, c, binade.step, y);
             return;
         }
     }
     // Short periods advance every few samples: the recurrence itself, sample by sample.
     if (y < 8.0) {
-        StepEachSample(offsets, k, count, base, c, y);
+        StepEachSample(offsets, k, count, base, cycle);
         return;
     }
-    FillByAdvances(offsets, k, count, base, c, y);
+    FillByAdvances(offsets, k, count, base, cycle);
 }
 
 void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count,
-                                    double base, double& c, double y) {
+                                    double base, CycleState& cycle) {
+    double c = cycle.start;
+    const double y = cycle.period;
     while (k < count) {
         // While c + n * step stays below the binade's top by an ulp u or more, each of the n
         // additions c + y rounds to c + step exactly (see AddPeriods), and so does every
@@ -652,10 +653,13 @@ void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint3
         offsets[k] = (base + static_cast<double>(k)) - c;
         ++k;
     }
+    cycle.start = c;
 }
 
 void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count,
-                                   double base, double& c, double y) const {
+                                   double base, CycleState& cycle) const {
+    double c = cycle.start;
+    const double y = cycle.period;
     const double hi = base + static_cast<double>(count);
     while (k < count) {
         const double next = NextAdvance(c, y, base + static_cast<double>(k), hi);
@@ -670,6 +674,7 @@ void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32
             ++k;
         }
     }
+    cycle.start = c;
 }
 
 const double* VoiceRenderer::FmRow(const PartialState& state) const {
@@ -739,8 +744,8 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
 }
 
 double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count) {
-    const double y = state.period;
-    const double c0 = state.cycleStart;
+    const double y = state.cycle.period;
+    const double c0 = state.cycle.start;
     if (!(y >= kBinadePeriod) || begin == 0 || count == 0) return 0.0;
     if (!(c0 >= state.stepBottom && c0 < state.stepTop)) {
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, y);
@@ -759,49 +764,46 @@ double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::
 
 bool VoiceRenderer::FillOffsetsInBinade(PartialState& state, std::uint32_t begin,
                                         std::uint32_t count) {
-    const double y = state.period;
-    const double c0 = state.cycleStart;
+    const double y = state.cycle.period;
+    const double c0 = state.cycle.start;
     if (!(BinadeStep(state, begin, count) > 0.0)) return false;
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
     m_kernel.cycleBlock(m_offsets.data(), count, base, c0, state.step, y);
-    state.cycleStart = cyclestart::CycleStartInBinade(last, c0, state.step, y);
+    state.cycle.start = cyclestart::CycleStartInBinade(last, c0, state.step, y);
     return true;
 }
 
 void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count) {
-    double c = state.cycleStart;
     if (!state.modulated) {
         if (FillOffsetsInBinade(state, begin, count)) return;
-        const double y = state.period;
+        const double y = state.cycle.period;
         const double base = static_cast<double>(begin);
         std::uint32_t k = 0;
         if (begin == 0) {  // sample 0 never moves the cycle start
-            m_offsets[0] = 0.0 - c;
+            m_offsets[0] = state.cycle.Offset(0.0);
             k = 1;
         }
         if (y <= kEverySamplePeriod || y == 1.0) {
-            FillEverySample(m_offsets.data(), k, count, base, c, y);
+            FillEverySample(m_offsets.data(), k, count, base, state.cycle);
         } else if (y < 8.0) {
-            StepEachSample(m_offsets.data(), k, count, base, c, y);
+            StepEachSample(m_offsets.data(), k, count, base, state.cycle);
         } else {
-            FillByAdvances(m_offsets.data(), k, count, base, c, y);
+            FillByAdvances(m_offsets.data(), k, count, base, state.cycle);
         }
-        state.cycleStart = c;
         return;
     }
-    double y = state.period;
+    CycleState cycle = state.cycle;
     const double x = state.basePeriod;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t index = begin + k;
         const double i = static_cast<double>(index);
-        c = StepCycleStart(c, y, index, i);
-        y = m_fmFactors[k] * x + x;
-        m_offsets[k] = i - c;
-        m_periods[k] = y > 0.0 ? y : NAN;
+        cycle.Step(index, i);
+        cycle.period = m_fmFactors[k] * x + x;
+        m_offsets[k] = cycle.Offset(i);
+        m_periods[k] = cycle.period > 0.0 ? cycle.period : NAN;
     }
-    state.cycleStart = c;
-    state.period = y;
+    state.cycle = cycle;
 }
 
 void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count) {
@@ -821,7 +823,7 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* o
     SineBlock block;
     block.offsets = offsets;
     block.periods = state.modulated ? m_periods.data() : nullptr;
-    block.period = state.period;
+    block.period = state.cycle.period;
     block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
     block.amplitude = state.amplitude;
     block.phase = state.phase;
@@ -843,11 +845,10 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     SineRun run;
     run.base = static_cast<double>(begin);
     run.count = count;
-    run.cycleStart = state.cycleStart;
-    run.period = state.period;
+    run.cycle = state.cycle;
     run.reciprocal = state.reciprocal;
     run.halfUlpScale = state.halfUlpScale;
-    run.everySample = state.period < 1.0;
+    run.everySample = state.cycle.period < 1.0;
     run.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     run.amplitude = state.amplitude;
     run.phase = state.phase;
@@ -855,7 +856,7 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.margin = state.margin;
     // Offsets never exceed last - cycleStart + 1, so neither do arguments exceed this bound,
     // with room for the rounding of each step.
-    const double largestOffset = (run.base + static_cast<double>(count)) - run.cycleStart;
+    const double largestOffset = (run.base + static_cast<double>(count)) - run.cycle.start;
     const double largestArgument =
         (largestOffset * run.reciprocal * 1.001) * 6.3 + std::fabs(run.phase) + 1.0;
     run.checkArgument = !(largestArgument < sinemix::kMaxPolyArgument);
@@ -863,13 +864,13 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
     run.step = BinadeStep(state, begin, count);
-    run.proveQuotient =
-        !(run.period >= kBinadePeriod) || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
+    run.proveQuotient = !(run.cycle.period >= kBinadePeriod) ||
+                        !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
     const std::size_t retries = m_kernel.runUnmodulated(run);
-    state.cycleStart = run.cycleStart;
+    state.cycle.start = run.cycle.start;
     RedoWithLibcSine(
         m_retry.data(), retries, m_staged.data(), run.volumeAdjust, [&](std::uint32_t k) {
-            return SineSample{sinemix::SineArgument(m_offsets[k], run.period, run.phase),
+            return SineSample{sinemix::SineArgument(m_offsets[k], run.cycle.period, run.phase),
                               AmplitudeAt(run.amplitude, run.amFactors, k)};
         });
 }
@@ -878,10 +879,9 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     ShapeRun run;
     run.base = static_cast<double>(begin);
     run.count = count;
-    run.cycleStart = state.cycleStart;
-    run.period = state.period;
+    run.cycle = state.cycle;
     run.reciprocal = state.reciprocal;
-    run.everySample = state.period < 1.0;
+    run.everySample = state.cycle.period < 1.0;
     run.table = state.shapeTable->data();
     run.shapeCount = static_cast<std::int32_t>(state.shapeTable->size());
     // The kernel's position is within 5 * 2^-53 of the reference's, relatively; this covers
@@ -893,11 +893,11 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.step = BinadeStep(state, begin, count);
     run.tableHasNaN = state.shapeTableHasNaN;
     const std::size_t retries = m_kernel.shapedUnmodulated(run);
-    state.cycleStart = run.cycleStart;
+    state.cycle.start = run.cycle.start;
     // The table's contributions are already times volumeAdjust.
     const double n = static_cast<double>(run.shapeCount);
     RedoUnproven(m_retry.data(), retries, m_staged.data(), 1.0, [&](std::uint32_t k) {
-        const double position = (m_offsets[k] / run.period) * n;
+        const double position = (m_offsets[k] / run.cycle.period) * n;
         return run.table[position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position)];
     });
 }
@@ -907,7 +907,7 @@ void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double*
     ShapeBlock block;
     block.offsets = offsets;
     block.fmFactors = state.modulated ? m_fmFactors.data() : nullptr;
-    block.period = state.modulated ? state.basePeriod : state.period;
+    block.period = state.modulated ? state.basePeriod : state.cycle.period;
     block.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     block.amplitude = state.amplitude;
     block.shape = m_shapeSamples ? m_shapeSamples->data() : nullptr;

@@ -155,14 +155,15 @@ void RenderInTurns(MixBuffer& mix, const VoiceParams& params, const SineKernel& 
 // processor it takes every path a partial can take (the single passes, the FM steps, the rows
 // of FM offsets) through the renderer's own part of them.
 std::size_t SineRunProvingNothing(SineRun& run) {
-    double c = run.cycleStart;
+    double c = run.cycle.start;
+    const double y = run.cycle.period;
     for (std::uint32_t k = 0; k < run.count; ++k) {
         const double i = run.base + static_cast<double>(k);
-        if (i > 0.0 && (i - c) >= run.period) c = c + run.period;
+        if (i > 0.0 && (i - c) >= y) c = c + y;
         run.offsets[k] = i - c;
         run.retry[k] = k;
     }
-    run.cycleStart = c;
+    run.cycle.start = c;
     return run.count;
 }
 
@@ -170,12 +171,11 @@ std::size_t ShapeRunProvingNothing(ShapeRun& run) {
     SineRun sine;
     sine.base = run.base;
     sine.count = run.count;
-    sine.cycleStart = run.cycleStart;
-    sine.period = run.period;
+    sine.cycle = run.cycle;
     sine.offsets = run.offsets;
     sine.retry = run.retry;
     const std::size_t retries = SineRunProvingNothing(sine);
-    run.cycleStart = sine.cycleStart;
+    run.cycle = sine.cycle;
     return retries;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/CycleState.h"
 #include "render/MixBuffer.h"
 #include "render/SineKernels.h"
 #include "render/VoiceParams.h"
@@ -79,8 +80,7 @@ private:
 
     struct PartialState {
         double basePeriod;
-        double period;  // the current period left by the last sample stepped
-        double cycleStart;
+        CycleState cycle;  // as the last sample stepped left it
         double amplitude;  // before AM
         double phase;
         bool modulated;  // the period follows the FM source
@@ -157,19 +157,19 @@ private:
     /// after its first index like an unmodulated partial; else with the kernel's fmSteps.
     void StepFmBlock(std::uint32_t begin, std::uint32_t count);
     /// offsets[k] = (begin + k) - c for k in [0, count), for a partial whose period stays
-    /// `y` over those indices (all above 0), from the cycle start `c` left by the index
-    /// before, which it moves on as the recurrence does.
-    void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count, double& c,
-                            double y) const;
+    /// `cycle.period` over those indices (all above 0), from the cycle start c that the index
+    /// before left in `cycle`, which it moves on as the recurrence does.
+    void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count,
+                            CycleState& cycle) const;
     /// offsets[j] for j in [k, count) as above, one NextAdvance per advance; `base` is the
     /// index of offsets[0], which is not 0.
     void FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count, double base,
-                        double& c, double y) const;
+                        CycleState& cycle) const;
     /// offsets[j] for j in [k, count) as above, for an unmodulated partial whose period is at
     /// most 1 - 2^-22, or 1, where every index from 1 on advances: within the cycle start's
     /// binade each index adds the same rounded period, so a stretch of them is c + n * step.
     static void FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count, double base,
-                                double& c, double y);
+                                CycleState& cycle);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
