@@ -334,7 +334,7 @@ inline void StepLanes(double first, std::size_t lanes, double period, double& c,
 // chain holds lane by lane. Otherwise (and for any period in between) StepLanes.
 class CycleWalk {
 public:
-    CycleWalk(const CycleState& cycle, bool everySample)
+    CycleWalk(CycleState cycle, bool everySample)
             : m_y(_mm512_set1_pd(cycle.period)),
               m_cycle(_mm512_set1_pd(cycle.start)),
               m_step(_mm512_set1_pd((cycle.start + cycle.period) - cycle.start)),
@@ -409,7 +409,7 @@ private:
 // before i, so the comparison holds: e = 0 never takes the cycle start before c0.
 class BinadeCycle {
 public:
-    BinadeCycle(const CycleState& cycle, double step)
+    BinadeCycle(CycleState cycle, double step)
             : m_c0(_mm512_set1_pd(cycle.start)),
               m_d(_mm512_set1_pd(step)),
               m_inverse(_mm512_set1_pd(1.0 / step)),
