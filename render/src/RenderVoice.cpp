@@ -10,8 +10,8 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;  // divisor of modulation samples, upper clamp
-constexpr double kLowest = -32768.0;    // lower clamp
+constexpr double kFullScaleAsDouble = 32767.0;  // divisor of modulation samples, upper clamp
+constexpr double kLowest = -32768.0;            // lower clamp
 constexpr double kPi = 3.141592653589793;
 
 // The sample of a modulation source at output index i: the source is stretched once over
@@ -41,7 +41,7 @@ double ShapeContribution(const SampleSource& shape, std::uint16_t shapePeak, dou
     }
     const double s = static_cast<double>(shape.samples[j]);
     const double scaled = (amplitude * s) / static_cast<double>(shapePeak);
-    if (scaled >= kFullScale) return kFullScale;
+    if (scaled >= kFullScaleAsDouble) return kFullScaleAsDouble;
     if (scaled <= kLowest) return kLowest;
     if (std::isnan(scaled)) return NAN;
     return static_cast<double>(static_cast<std::int32_t>(scaled));
@@ -51,8 +51,8 @@ double ShapeContribution(const SampleSource& shape, std::uint16_t shapePeak, dou
 // not a number leaves the sample as it is.
 void MixInto(std::int16_t& sample, double contribution, double volumeAdjust) {
     double t = (static_cast<double>(sample) + 0.5) + contribution * volumeAdjust;
-    if (t > kFullScale) {
-        t = kFullScale;
+    if (t > kFullScaleAsDouble) {
+        t = kFullScaleAsDouble;
     } else if (t < kLowest) {
         t = kLowest;
     } else if (std::isnan(t)) {
@@ -87,7 +87,7 @@ void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
             double a = amplitude;
             if (am != nullptr) {
                 const double s = ModulationSample(*am, i, length);
-                a = a + (s / kFullScale) * a;
+                a = a + (s / kFullScaleAsDouble) * a;
             }
 
             // The cycle start moves on by whole periods, at most one per sample, and never
@@ -98,7 +98,7 @@ void RenderVoice(MixBuffer& mix, const VoiceParams& voice) {
 
             if (fm != nullptr) {
                 const double s = ModulationSample(*fm, i, length);
-                period = (s / kFullScale) * basePeriod + basePeriod;
+                period = (s / kFullScaleAsDouble) * basePeriod + basePeriod;
             }
             if (!(period > 0.0)) continue;  // no cycle to be in: nothing contributed
 

@@ -22,7 +22,7 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;
+constexpr double kFullScaleAsDouble = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 // Samples per block of a voice without FM on a kernel with single passes, which touch only
@@ -358,7 +358,7 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
     while (index < end) {
         const double i = static_cast<double>(index);
         const std::int32_t j = ModulationIndex(fm, index);
-        const double factor = static_cast<double>(fm.samples[j]) / kFullScale;
+        const double factor = static_cast<double>(fm.samples[j]) / kFullScaleAsDouble;
         const std::uint32_t runEnd = std::min(end, RunEnd(fm, index, j));
         if (!m_fmStepped.empty() && longRuns) {
             StepFmPartials(index, runEnd - index, &factor, false, m_kernel.fmRun);
@@ -635,7 +635,8 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
     if (static_cast<std::uint64_t>(source.sampleCount) * 4 > m_mix.sampleCount) {
         for (; index < end; ++index) {
             factors[index - begin] =
-                static_cast<double>(source.samples[ModulationIndex(source, index)]) / kFullScale;
+                static_cast<double>(source.samples[ModulationIndex(source, index)]) /
+                kFullScaleAsDouble;
         }
         if (inverses == nullptr) return;
         double factor = NAN;
@@ -651,7 +652,7 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
     }
     while (index < end) {
         const std::int32_t j = ModulationIndex(source, index);
-        const double factor = static_cast<double>(source.samples[j]) / kFullScale;
+        const double factor = static_cast<double>(source.samples[j]) / kFullScaleAsDouble;
         const std::uint32_t runEnd = std::min(end, RunEnd(source, index, j));
         const std::uint32_t from = index - begin;
         const std::uint32_t to = runEnd - begin;
