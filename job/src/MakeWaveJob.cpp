@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "RowVoices.h"
 #include "VoiceChunks.h"
@@ -34,6 +35,8 @@ static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
               "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
 constexpr char kOutOfMemory[] = "Out of memory.";
+// How every output file begins until it is finished: the RIFF size is still 0.
+constexpr std::string_view kUnfinishedWaveStart{"RIFF\0\0\0\0WAVEfmt ", 16};
 
 // Rows are rendered in batches of consecutive rows, each batch in chunks shared out among
 // the pool's threads, every chunk adding the batch's voices in row order (so that the
@@ -213,6 +216,8 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     // Open the output first, so that an unwritable path fails before any rendering.
     SafeFileOptions options;
     options.replaceLinkedFile = settings.replaceLinkedFile;
+    options.intoDescriptor = settings.outputDescriptor;
+    options.leadingBytes = std::string(kUnfinishedWaveStart);
     OutputFile output(outputPath, options);
     if (!output.Open(message)) return Failed(message);
 
