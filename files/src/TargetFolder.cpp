@@ -36,8 +36,8 @@ PathText Split(const std::string& text) {
         if (end > start) result.parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    result.namesFolder = result.parts.empty() || text.back() == '/' ||
-                         result.parts.back() == "." || result.parts.back() == "..";
+    result.namesFolder = result.parts.empty() || text.back() == '/' || result.parts.back() == "." ||
+                         result.parts.back() == "..";
     return result;
 }
 
@@ -72,7 +72,8 @@ public:
     // Moves into the folder `part` of the current one, never through a link. -1 with errno
     // (ENOTDIR or ELOOP for a link) when it is no folder.
     int Enter(const std::string& part) {
-        const int next = ::openat(m_fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(m_fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) return -1;
         Replace(next);
         if (part == "..") {
@@ -127,8 +128,9 @@ LinkRead ReadLink(const Walk& walk, const std::string& name, std::string& text,
     } else if (!S_ISLNK(linkInfo.st_mode)) {
         result = LinkRead::NotALink;
     } else if (!MayFollow(folderInfo, linkInfo)) {
-        error = "the symbolic link " + MessageText(walk.ShownChild(name)) + " in the shared folder " +
-                MessageText(walk.Shown()) + " belongs to another user and is not followed";
+        error = "the symbolic link " + MessageText(walk.ShownChild(name)) +
+                " in the shared folder " + MessageText(walk.Shown()) +
+                " belongs to another user and is not followed";
         result = LinkRead::Failed;
     } else {
         std::vector<char> buffer(PATH_MAX + 1);
@@ -225,7 +227,9 @@ bool OpenTargetFolder(const std::string& path, TargetFolder& folder, std::string
         folder.targetPath = walk.ShownChild(folder.name);
     } else {
         const std::size_t slash = path.rfind('/');
-        folder.folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        folder.folderPath = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
         folder.targetPath = path;
     }
     return true;

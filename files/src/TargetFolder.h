@@ -9,10 +9,10 @@
 namespace brimsol {
 
 struct TargetFolder {
-    int fd = -1;              // the folder, open for reading; owned by the caller
-    std::string folderPath;   // the folder as messages name it
-    std::string name;         // the target's name in the folder
-    std::string targetPath;   // the path the target is replaced at
+    int fd = -1;             // the folder, open for reading; owned by the caller
+    std::string folderPath;  // the folder as messages name it
+    std::string name;        // the target's name in the folder
+    std::string targetPath;  // the path the target is replaced at
 };
 
 /// Walks `path` from the root or the current folder: every folder is opened with O_NOFOLLOW,
