@@ -17,6 +17,7 @@ std::atomic<long> g_calls{0};
 std::atomic<long> g_failAt{0};
 std::atomic<const char*> g_failed{""};
 std::atomic<bool> g_noUnnamed{false};
+std::atomic<bool> g_noAttributes{false};
 std::function<void(int, const char*)> g_afterLink;
 
 // True when this call of `name` is the one to fail.
@@ -55,6 +56,14 @@ void SetUnnamedFilesUnsupported(bool unsupported) {
     g_noUnnamed = unsupported;
 }
 
+void SetAttributesUnsupported(bool unsupported) {
+    g_noAttributes = unsupported;
+}
+
+bool AttributesUnsupported() {
+    return g_noAttributes.load();
+}
+
 void SetAfterLink(std::function<void(int folder, const char* name)> action) {
     g_afterLink = std::move(action);
 }
@@ -75,6 +84,7 @@ long DisarmFault() {
 }  // namespace brimsol::test
 
 using brimsol::test::AfterLink;
+using brimsol::test::AttributesUnsupported;
 using brimsol::test::Failure;
 using brimsol::test::Real;
 using brimsol::test::ShouldFail;
@@ -125,6 +135,20 @@ BRIMSOL_FAULT_CALL(ssize_t, readlinkat, EIO,
                    (folder, name, buffer, size))
 BRIMSOL_FAULT_CALL(int, fstatat, EIO, (int folder, const char* name, struct stat* info, int flags),
                    (folder, name, info, flags))
+
+// The extended attribute calls on a descriptor: ENOTSUP while attributes are "unsupported".
+#define BRIMSOL_NO_ATTRIBUTES_CALL(result, name, params, args)                 \
+    result name params {                                                       \
+        static const auto real = Real<result(*) params>(#name);                \
+        return AttributesUnsupported() ? Failure(ENOTSUP) : real args;         \
+    }
+
+BRIMSOL_NO_ATTRIBUTES_CALL(int, fsetxattr,
+                           (int fd, const char* name, const void* value, size_t size, int flags),
+                           (fd, name, value, size, flags))
+BRIMSOL_NO_ATTRIBUTES_CALL(ssize_t, fgetxattr, (int fd, const char* name, void* value, size_t size),
+                           (fd, name, value, size))
+BRIMSOL_NO_ATTRIBUTES_CALL(int, fremovexattr, (int fd, const char* name), (fd, name))
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
     static const auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -119,6 +120,63 @@ TEST(ForeignFile, MovedOntoANamedTemporaryFileDuringARenderSurvivesTheCancel) {
     EXPECT_EQ(test::ReadWholeFile(path), "old");
     EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"out.wav", temporary}));
 }
+
+// Moves the modification time of `path` a minute into the past.
+void AgeAMinute(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[0].tv_sec -= 60;
+    times[1].tv_sec -= 60;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// On a file system without extended attributes (nor unnamed files), a killed writer's
+// temporary file is told by what its writer puts first: the next write of the same file
+// removes it, and a look-alike with other contents stays.
+struct LeadingBytesCase {
+    const char* name;
+    const char* target;
+    std::string killedWritersStart;  // how that writer's file began
+    bool (*write)(const std::string& path, std::string& message);
+};
+
+void PrintTo(const LeadingBytesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WithoutExtendedAttributes : public ::testing::TestWithParam<LeadingBytesCase> {
+protected:
+    void TearDown() override {
+        test::SetAttributesUnsupported(false);
+        test::SetUnnamedFilesUnsupported(false);
+    }
+};
+
+TEST_P(WithoutExtendedAttributes, AKilledWritersFileGoesByItsFirstBytesAndALookAlikeStays) {
+    const LeadingBytesCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.Write(c.target, "old");
+    const std::string stale = std::string(".") + c.target + ".brimsol-Ab12Cd";
+    const std::string lookAlike = std::string(".") + c.target + ".brimsol-Zz98Yx";
+    folder.Write(stale, c.killedWritersStart + "partial");
+    folder.Write(lookAlike, "someone's data");
+    AgeAMinute(folder.File(stale));
+    AgeAMinute(folder.File(lookAlike));
+    test::SetAttributesUnsupported(true);
+    test::SetUnnamedFilesUnsupported(true);
+    std::string message;
+    EXPECT_TRUE(c.write(path, message)) << message;
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{c.target, lookAlike}));
+    EXPECT_EQ(test::ReadWholeFile(folder.File(lookAlike)), "someone's data");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WithoutExtendedAttributes,
+    ::testing::Values(LeadingBytesCase{"render", "out.wav",
+                                       std::string("RIFF\0\0\0\0WAVEfmt ", 16), Render},
+                      LeadingBytesCase{"table_save", "t.csv", "Wave file name,", SaveTable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brimsol
