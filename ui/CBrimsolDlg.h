@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "table/TableSettings.h"
 #include "table/WaveFileNames.h"
 
