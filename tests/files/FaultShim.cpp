@@ -137,10 +137,10 @@ BRIMSOL_FAULT_CALL(int, fstatat, EIO, (int folder, const char* name, struct stat
                    (folder, name, info, flags))
 
 // The extended attribute calls on a descriptor: ENOTSUP while attributes are "unsupported".
-#define BRIMSOL_NO_ATTRIBUTES_CALL(result, name, params, args)                 \
-    result name params {                                                       \
-        static const auto real = Real<result(*) params>(#name);                \
-        return AttributesUnsupported() ? Failure(ENOTSUP) : real args;         \
+#define BRIMSOL_NO_ATTRIBUTES_CALL(result, name, params, args)         \
+    result name params {                                               \
+        static const auto real = Real<result(*) params>(#name);        \
+        return AttributesUnsupported() ? Failure(ENOTSUP) : real args; \
     }
 
 BRIMSOL_NO_ATTRIBUTES_CALL(int, fsetxattr,

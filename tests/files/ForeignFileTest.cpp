@@ -112,7 +112,8 @@ TEST(ForeignFile, MovedOntoANamedTemporaryFileDuringARenderSurvivesTheCancel) {
         cancel = true;
     };
     test::SetUnnamedFilesUnsupported(true);
-    const MakeWaveResult result = MakeWaveFile(table, MakeWaveSettings{5.0, 1, 1.0}, path, progress);
+    const MakeWaveResult result =
+        MakeWaveFile(table, MakeWaveSettings{5.0, 1, 1.0}, path, progress);
     test::SetUnnamedFilesUnsupported(false);
     ASSERT_FALSE(temporary.empty()) << "no named temporary file was seen";
     EXPECT_EQ(result.status, MakeWaveResult::Status::Cancelled) << result.message;
@@ -173,8 +174,8 @@ TEST_P(WithoutExtendedAttributes, AKilledWritersFileGoesByItsFirstBytesAndALookA
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, WithoutExtendedAttributes,
-    ::testing::Values(LeadingBytesCase{"render", "out.wav",
-                                       std::string("RIFF\0\0\0\0WAVEfmt ", 16), Render},
+    ::testing::Values(LeadingBytesCase{"render", "out.wav", std::string("RIFF\0\0\0\0WAVEfmt ", 16),
+                                       Render},
                       LeadingBytesCase{"table_save", "t.csv", "Wave file name,", SaveTable}),
     [](const auto& info) { return std::string(info.param.name); });
 
