@@ -24,8 +24,15 @@ bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& sampl
 std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate,
                               std::string& error);
 
-/// Writes the report of the file at `path` to `out`; false with `error` when the file cannot
-/// be read (nothing written) or the spectrum cannot be computed (the levels written).
+/// The report of the file at `path`, as FormatSoundReport words it, read in blocks of at
+/// most 2,000,000 bytes and keeping only the samples that the spectrum looks at (at most 64
+/// segments of 65536 samples), so that a file of any length takes less than 16 MB. False,
+/// with `error`, when the file cannot be read; when the spectrum cannot be computed, true
+/// with the levels in `report` and `error` saying why.
+bool StreamReport(const std::string& path, std::string& report, std::string& error);
+
+/// Writes the report of the file at `path` to `out` (StreamReport); false with `error` when the
+/// file cannot be read (nothing written) or the spectrum cannot be computed (the levels written).
 bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error);
 
 }  // namespace brimsol

@@ -9,7 +9,7 @@
 // file that was just written, or FILE.wav alone.
 //
 // TABLE "-" reads the table from standard input; OUT "-" writes the wave file to standard
-// output (through a scratch file, since a wave file's header is finished last).
+// output (through an unnamed scratch file, since a wave file's header is finished last).
 //
 // Exit status: 0 when the file was written, 1 when it could not be, 2 for bad arguments or a
 // bad table, 128 + N when signal N cancelled it (130 after Ctrl+C, 143 after SIGTERM).
@@ -36,6 +36,7 @@
 
 #include "BrimsolVersion.h"
 #include "Report.h"
+#include "ScratchFile.h"
 #include "files/MessageText.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
@@ -162,45 +163,11 @@ private:
     int m_shown = -1;
 };
 
-// A private folder below TMPDIR for the wave file that goes to standard output; removed
-// with its contents by the destructor.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/brimsol-render.XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        } else {
-            m_error = "Cannot make a scratch folder in " + pattern.substr(0, pattern.rfind('/')) +
-                      ": " + std::strerror(errno);
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool Exists() const { return !m_path.empty(); }
-    const std::string& Error() const { return m_error; }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-    std::string m_error;
-};
-
-// Copies the file at `path` to standard output; false with the reason (or on a signal).
-bool CopyToStandardOutput(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+// Copies the open file `fd`, from its start, to standard output; false with the reason (or
+// on a signal).
+bool CopyToStandardOutput(int fd, std::string& error) {
     std::vector<char> buffer(1 << 16);
+    off_t offset = 0;
     bool ok = true;
     for (;;) {
         if (g_cancel.load()) {
@@ -208,7 +175,7 @@ bool CopyToStandardOutput(const std::string& path, std::string& error) {
             ok = false;
             break;
         }
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = std::strerror(errno);
@@ -216,12 +183,12 @@ bool CopyToStandardOutput(const std::string& path, std::string& error) {
             break;
         }
         if (n == 0) break;
+        offset += n;
         if (!WriteStandardOutput(std::string(buffer.data(), static_cast<std::size_t>(n)), error)) {
             ok = false;
             break;
         }
     }
-    ::close(fd);
     return ok;
 }
 
@@ -366,7 +333,7 @@ int Render(const RenderRequest& request) {
             : std::filesystem::path(request.tablePath).parent_path().string();
 
     const bool toStandardOutput = request.outputPath == kStandardStream;
-    std::optional<ScratchFolder> scratch;
+    std::optional<UnnamedScratchFile> scratch;
     std::string writtenPath = request.outputPath;
     const std::string shownName = toStandardOutput ? "standard output" : request.outputPath;
     if (toStandardOutput) {
@@ -375,7 +342,8 @@ int Render(const RenderRequest& request) {
             PrintError(scratch->Error());
             return kExitNotWritten;
         }
-        writtenPath = scratch->File("out.wav");
+        writtenPath = scratch->ShownName();
+        settings.outputDescriptor = scratch->Descriptor();
     }
 
     ProgressLine progressLine(!request.quiet && ::isatty(STDERR_FILENO) == 1);
@@ -403,7 +371,7 @@ int Render(const RenderRequest& request) {
 
     if (toStandardOutput) {
         std::string error;
-        if (!CopyToStandardOutput(writtenPath, error)) {
+        if (!CopyToStandardOutput(scratch->Descriptor(), error)) {
             if (g_signal.load() != 0 && g_signal.load() != SIGPIPE) {
                 PrintError("cancelled; standard output was not written in full");
                 return CancelledExitCode();
@@ -419,7 +387,7 @@ int Render(const RenderRequest& request) {
             return kExitNotWritten;
         }
     }
-    if (request.play) Play(writtenPath, shownName);
+    if (request.play) Play(toStandardOutput ? scratch->ReopenPath() : writtenPath, shownName);
     return SignalExitCode(kExitWritten);  // a signal during --play
 }
 

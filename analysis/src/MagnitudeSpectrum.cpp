@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -42,13 +43,47 @@ struct FftwFree {
 
 }  // namespace
 
+MagnitudeSpectrum::Segments MagnitudeSpectrum::SegmentsOf(std::size_t count) {
+    Segments result;
+    if (count < 4) return result;
+    const std::size_t n = std::min(count, kSegmentSamples);
+    // Segments overlap by half; a long sound is sampled by kMaxSegments spread evenly.
+    const std::size_t hop = std::max<std::size_t>(n / 2, 1);
+    std::size_t segments = (count - n) / hop + 1;
+    segments = std::min(segments, kMaxSegments);
+    const double step =
+        segments > 1 ? static_cast<double>(count - n) / static_cast<double>(segments - 1) : 0.0;
+    result.length = n;
+    for (std::size_t s = 0; s < segments; ++s) {
+        result.starts.push_back(
+            static_cast<std::size_t>(std::floor(step * static_cast<double>(s))));
+    }
+    return result;
+}
+
 MagnitudeSpectrum MagnitudeSpectrum::Compute(const std::int16_t* samples, std::size_t count,
                                              double sampleRate) {
+    if (count < 4 || samples == nullptr) return MagnitudeSpectrum();
+    const Segments layout = SegmentsOf(count);
+    return FromSegments(layout, sampleRate,
+                        [&](std::size_t s) { return samples + layout.starts[s]; });
+}
+
+MagnitudeSpectrum MagnitudeSpectrum::ComputeFromSegments(const std::int16_t* segments,
+                                                         std::size_t count, double sampleRate) {
+    if (count < 4 || segments == nullptr) return MagnitudeSpectrum();
+    const Segments layout = SegmentsOf(count);
+    return FromSegments(layout, sampleRate,
+                        [&](std::size_t s) { return segments + s * layout.length; });
+}
+
+MagnitudeSpectrum MagnitudeSpectrum::FromSegments(
+    const Segments& layout, double sampleRate,
+    const std::function<const std::int16_t*(std::size_t)>& segment) {
     MagnitudeSpectrum spectrum;
-    if (count < 4 || samples == nullptr) return spectrum;
     const FftwLibrary* fftw = FftwLibrary::Load(spectrum.m_error);
     if (fftw == nullptr) return spectrum;
-    const std::size_t n = std::min(count, kSegmentSamples);
+    const std::size_t n = layout.length;
     const std::size_t bins = n / 2 + 1;
 
     std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw->Malloc(sizeof(double) * n)),
@@ -71,18 +106,11 @@ MagnitudeSpectrum MagnitudeSpectrum::Compute(const std::int16_t* samples, std::s
         windowSum += window[i];
     }
 
-    // Segments overlap by half; a long sound is sampled by kMaxSegments spread evenly.
-    const std::size_t hop = std::max<std::size_t>(n / 2, 1);
-    std::size_t segments = (count - n) / hop + 1;
-    segments = std::min(segments, kMaxSegments);
-    const double step =
-        segments > 1 ? static_cast<double>(count - n) / static_cast<double>(segments - 1) : 0.0;
-
+    const std::size_t segments = layout.starts.size();
     std::vector<double> power(bins, 0.0);
     for (std::size_t s = 0; s < segments; ++s) {
-        const std::size_t start =
-            static_cast<std::size_t>(std::floor(step * static_cast<double>(s)));
-        for (std::size_t i = 0; i < n; ++i) in.get()[i] = samples[start + i] * window[i];
+        const std::int16_t* samples = segment(s);
+        for (std::size_t i = 0; i < n; ++i) in.get()[i] = samples[i] * window[i];
         fftw->Execute(plan.get());
         for (std::size_t k = 0; k < bins; ++k) {
             const double re = out.get()[k][0];

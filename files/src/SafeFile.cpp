@@ -4,18 +4,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
 #include <vector>
 
+#include "TargetFolder.h"
 #include "files/MessageText.h"
 
 namespace brimsol {
@@ -34,6 +35,21 @@ constexpr mode_t kNewFileMode = 0666;        // what open(O_CREAT) asks for befo
 constexpr mode_t kWhileWritingMode = 0600;   // nobody else reads a file that is not done
 constexpr mode_t kKeptModeBits = 0777;       // set-user-ID and set-group-ID are not carried over
 constexpr int kTemporaryNameAttempts = 100;  // names already taken before giving up
+
+// What marks a named temporary file as this program's, beyond its name: an extended attribute
+// where the file system keeps them, else the bytes that its writer always puts first.
+//
+// The attribute is the mark of choice because it is independent of the contents: a table's
+// CSV text has no header to put a mark in, a wave file's header bytes are fixed (a marker
+// chunk would change every output file), and no other tool sets an attribute of this name.
+// It is set the moment the file is made (or, for a file without a name, before it gets one)
+// and taken off again before the rename, so that a finished file carries no mark. File
+// systems without user attributes (vfat, exFAT, NFS before 4.2, older tmpfs) are the very
+// ones where named temporary files are the rule rather than the exception, so there the
+// writer's leading bytes stand in: an unfinished wave file's header with its sizes still 0,
+// or a table's first setting record. Where neither tells, nothing is removed.
+constexpr char kMarkAttribute[] = "user.brimsol.temporary";
+constexpr char kMarkValue[] = "brimsol";
 
 mode_t CurrentUmask() {
     // /proc/self/status tells the umask without changing it; umask() itself can only be read
@@ -83,14 +99,52 @@ bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
     return entry.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
 }
 
+// Locks the whole of the open file `fd` for this open file description, both ways: flock,
+// which this program's writers have always taken, and an open-file-description lock, which
+// conflicts with the POSIX locks (fcntl, lockf) of every other process as well. True when
+// both were granted: nobody else holds a lock of either kind.
+bool LockBothWays(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long it grows
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+void Mark(int fd) {
+    // Where this fails (no user attributes here), the leading bytes mark the file instead.
+    ::fsetxattr(fd, kMarkAttribute, kMarkValue, sizeof kMarkValue - 1, 0);
+}
+
+void Unmark(int fd) {
+    ::fremovexattr(fd, kMarkAttribute);
+}
+
+// Whether the open file carries this program's mark: the attribute, or, on a file system
+// without attributes, `leadingBytes` at its start.
+bool IsMarked(int fd, const std::string& leadingBytes) {
+    char value[sizeof kMarkValue] = {};
+    const ssize_t length = ::fgetxattr(fd, kMarkAttribute, value, sizeof value);
+    if (length >= 0) {
+        return static_cast<std::size_t>(length) == sizeof kMarkValue - 1 &&
+               std::memcmp(value, kMarkValue, sizeof kMarkValue - 1) == 0;
+    }
+    if (errno != ENOTSUP || leadingBytes.empty()) return false;  // ENODATA: unmarked
+    std::string start(leadingBytes.size(), '\0');
+    const ssize_t got = ::pread(fd, start.data(), start.size(), 0);
+    return got == static_cast<ssize_t>(start.size()) && start == leadingBytes;
+}
+
 // Removes the temporary files of the target `name` in the folder that writers of this program
 // left behind when they were killed (SIGKILL, a crash, a power cut), where the file system
 // has no unnamed files. Only what is certainly such a file goes: a regular file of this
-// program's pattern for the same target, in the same folder, owned by this user, with no
-// other link, not changed for a while, and not locked, since a live writer holds a lock on
-// its temporary file until it is renamed or removed (the kernel drops the lock of a process
-// that died). Links are never followed; anything in doubt stays.
-void RemoveStaleTemporaries(int folderFd, const std::string& name) {
+// program's pattern for the same target, in the same folder, marked as this program's,
+// owned by this user, with no other link, not changed for a while, and locked by nobody in
+// either way, since a live writer holds both locks on its temporary file until it is renamed
+// or removed (the kernel drops the locks of a process that died). Links are never followed;
+// anything in doubt stays.
+void RemoveStaleTemporaries(int folderFd, const std::string& name,
+                            const std::string& leadingBytes) {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return;
     DIR* folder = ::fdopendir(listFd);
@@ -117,9 +171,10 @@ void RemoveStaleTemporaries(int folderFd, const std::string& name) {
                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened {};
-        // Still the file examined, and nobody's: then the name goes while the lock is held.
+        // Still the file examined, this program's, and nobody's: then the name goes while the
+        // locks are held.
         if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev &&
-            opened.st_ino == seen.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            opened.st_ino == seen.st_ino && IsMarked(fd, leadingBytes) && LockBothWays(fd)) {
             struct stat named {};
             if (::fstatat(folderFd, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 named.st_dev == seen.st_dev && named.st_ino == seen.st_ino) {
@@ -171,25 +226,19 @@ bool SafeFileReplacement::Fail(std::string& error, const std::string& reason) {
 }
 
 bool SafeFileReplacement::Create(std::string& error) {
-    namespace fs = std::filesystem;
     Discard();
     if (m_targetPath.empty()) return Fail(error, ErrnoText(ENOENT));
     if (m_targetPath.find('\0') != std::string::npos) return Fail(error, ErrnoText(EINVAL));
 
-    std::error_code ec;
-    fs::path target(m_targetPath);
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    const std::string name = target.filename().string();
-    if (name.empty() || name == "." || name == "..") return Fail(error, ErrnoText(EISDIR));
-    m_folderPath = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    m_name = name;
-    m_targetPath = target.string();
+    if (m_options.intoDescriptor >= 0) return CreateInDescriptor(error);
 
-    m_folderFd = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0) return Fail(error, ErrnoText(errno));
+    TargetFolder folder;
+    std::string reason;
+    if (!OpenTargetFolder(m_targetPath, folder, reason)) return Fail(error, reason);
+    m_folderFd = folder.fd;
+    m_folderPath = folder.folderPath;
+    m_name = folder.name;
+    m_targetPath = folder.targetPath;
 
     struct stat existing {};
     if (::fstatat(m_folderFd, m_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -218,22 +267,34 @@ bool SafeFileReplacement::Create(std::string& error) {
         return false;
     }
     if (m_fd < 0 && !CreateNamed(error)) return false;
-    // Held until the descriptor closes, after the rename or the removal: the mark of a live
+    // Held until the descriptor closes, after the rename or the removal: the sign of a live
     // writer. Where the file system has no locks the file is simply never taken for stale.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    LockBothWays(m_fd);
+    RemoveStaleTemporaries(m_folderFd, m_name, m_options.leadingBytes);
+    return true;
+}
 
+bool SafeFileReplacement::CreateInDescriptor(std::string& error) {
+    m_fd = ::fcntl(m_options.intoDescriptor, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0) return Fail(error, ErrnoText(errno));
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        return Fail(error, ErrnoText(errno));
+    }
+    return true;
+}
+
+bool SafeFileReplacement::KnowIdentity(std::string& error) {
     struct stat created {};
     if (::fstat(m_fd, &created) != 0) return Fail(error, ErrnoText(errno));
     m_device = created.st_dev;
     m_inode = created.st_ino;
-    RemoveStaleTemporaries(m_folderFd, m_name);
     return true;
 }
 
 bool SafeFileReplacement::CreateUnnamed(std::string& error, bool& unsupported) {
     unsupported = false;
     m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kWhileWritingMode);
-    if (m_fd >= 0) return true;
+    if (m_fd >= 0) return KnowIdentity(error);
     const int reason = errno;
     // File systems without unnamed files say so in one of these ways.
     if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL || reason == ENOENT) {
@@ -251,7 +312,18 @@ bool SafeFileReplacement::CreateNamed(std::string& error) {
         m_fd = ::openat(m_folderFd, candidate.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWhileWritingMode);
         if (m_fd >= 0) {
+            struct stat created {};
+            if (::fstat(m_fd, &created) != 0) {
+                // Made a moment ago by this call, but of unknown identity: it cannot be
+                // checked later, so it goes now.
+                const int reason = errno;
+                ::unlinkat(m_folderFd, candidate.c_str(), 0);
+                return Fail(error, ErrnoText(reason));
+            }
+            m_device = created.st_dev;
+            m_inode = created.st_ino;
             m_temporaryName = candidate;
+            Mark(m_fd);
             return true;
         }
         if (errno != EEXIST) {
@@ -306,6 +378,7 @@ bool SafeFileReplacement::MatchOwnerAndMode(std::string& error) {
 bool SafeFileReplacement::GiveName(std::string& error) {
     // linkat cannot replace a name, so the file gets a new name of its own first.
     const std::string viaProc = "/proc/self/fd/" + std::to_string(m_fd);
+    Mark(m_fd);  // before the name exists, so that it never names an unmarked file
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         const std::string candidate = TemporaryNameFor(m_name);
         int linked =
@@ -323,26 +396,51 @@ bool SafeFileReplacement::GiveName(std::string& error) {
     return Fail(error, ErrnoText(EEXIST));
 }
 
+SafeFileReplacement::NameState SafeFileReplacement::CheckName(std::string& error) const {
+    struct stat named {};
+    if (::fstatat(m_folderFd, m_temporaryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            error = ErrnoText(errno);
+            return NameState::Unknown;
+        }
+        error = "the temporary file " + MessageText(m_temporaryName) +
+                " was removed while it was written";
+        return NameState::Gone;
+    }
+    if (named.st_dev != m_device || named.st_ino != m_inode) {
+        error = "the temporary file " + MessageText(m_temporaryName) +
+                " was replaced by another file while it was written; that file was left as it is";
+        return NameState::Foreign;
+    }
+    return NameState::Ours;
+}
+
 bool SafeFileReplacement::Commit(std::string& error) {
-    if (m_fd < 0 || m_folderFd < 0) {
+    if (m_fd < 0) {
+        error = ErrnoText(EBADF);
+        return false;
+    }
+    if (m_options.intoDescriptor >= 0) {
+        if (CloseDescriptor(m_fd) != 0) return Fail(error, ErrnoText(errno));
+        return true;
+    }
+    if (m_folderFd < 0) {
         error = ErrnoText(EBADF);
         return false;
     }
     if (!MatchOwnerAndMode(error)) return false;
     if (::fsync(m_fd) != 0) return Fail(error, ErrnoText(errno));
     if (m_temporaryName.empty() && !GiveName(error)) return false;
+    Unmark(m_fd);  // the finished file carries no mark; a file without the attribute is fine
     if (CloseDescriptor(m_fd) != 0) return Fail(error, ErrnoText(errno));
 
     // Whoever can write the folder could have put something else under the temporary name:
-    // only the file this object wrote is renamed.
-    struct stat named {};
-    if (::fstatat(m_folderFd, m_temporaryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        return Fail(error, "the temporary file " + MessageText(m_temporaryName) +
-                               " was removed while it was written");
-    }
-    if (named.st_dev != m_device || named.st_ino != m_inode) {
-        return Fail(error, "the temporary file " + MessageText(m_temporaryName) +
-                               " was replaced by another file while it was written");
+    // only the file this object wrote is renamed, and another file there is left alone.
+    std::string reason;
+    const NameState state = CheckName(reason);
+    if (state != NameState::Ours) {
+        if (state != NameState::Unknown) m_temporaryName.clear();  // no longer ours to remove
+        return Fail(error, reason);
     }
     if (::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_name.c_str()) != 0) {
         return Fail(error, ErrnoText(errno));
@@ -355,11 +453,19 @@ bool SafeFileReplacement::Commit(std::string& error) {
     return true;
 }
 
+void SafeFileReplacement::RemoveTemporaryName() {
+    // There is no unlink by descriptor: the name is checked just before it goes, so that a file
+    // another party moved onto it survives. (A second swap in between these two calls is
+    // possible only in a folder that is not sticky, where that party may remove the file
+    // anyway.)
+    std::string reason;
+    if (CheckName(reason) == NameState::Ours) ::unlinkat(m_folderFd, m_temporaryName.c_str(), 0);
+    m_temporaryName.clear();
+}
+
 void SafeFileReplacement::Discard() {
     if (m_fd >= 0) CloseDescriptor(m_fd);
-    if (!m_temporaryName.empty() && m_folderFd >= 0) {
-        ::unlinkat(m_folderFd, m_temporaryName.c_str(), 0);
-    }
+    if (!m_temporaryName.empty() && m_folderFd >= 0) RemoveTemporaryName();
     m_temporaryName.clear();
     if (m_folderFd >= 0) CloseDescriptor(m_folderFd);
 }

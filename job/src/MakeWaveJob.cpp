@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "TableRender.h"
 #include "files/SafeFile.h"
@@ -23,6 +25,8 @@ namespace {
 static_assert(kOutputWaveFormat.nSamplesPerSec == kSampleRate,
               "output files hold the rendered rate");
 constexpr std::uint32_t kBlockSamples = kSampleRate / 8;  // 1/8 s between progress reports
+// How every output file begins until it is finished: the RIFF size is still 0.
+constexpr std::string_view kUnfinishedWaveStart{"RIFF\0\0\0\0WAVEfmt ", 16};
 
 // The mix buffer, all zeros. Buffers of kMappedFrom bytes or more are mapped straight from
 // the system as zero pages, which the render threads, not this one, fault in as they first
@@ -179,6 +183,8 @@ MakeWaveResult MakeWaveFile(const ToneTable& table, const MakeWaveSettings& sett
                             const std::string& tableFolder) {
     SafeFileOptions options;
     options.replaceLinkedFile = settings.replaceLinkedFile;
+    options.intoDescriptor = settings.outputDescriptor;
+    options.leadingBytes = std::string(kUnfinishedWaveStart);
     FileSink sink(outputPath, options);
     return RenderTable(table, settings, RenderPolicy{RenderBatching::RowBatches, kBlockSamples},
                        sink, progress, tableFolder);

@@ -468,13 +468,17 @@ bool ReadTableFile(const std::string& path, std::string& text, std::string& erro
 
 bool WriteTable(const ToneTable& table, const TableSettings& settings, const std::string& path,
                 std::string& error, const SafeFileOptions& options) {
-    SafeFileReplacement replacement(path, options);
+    const std::string text = FormatToneTableCsv(table, settings);
+    // Its first cell marks the temporary file as a table's where the file system keeps no
+    // marks of its own.
+    SafeFileOptions marked = options;
+    marked.leadingBytes = text.substr(0, text.find_first_of(",\n") + 1);
+    SafeFileReplacement replacement(path, marked);
     std::string reason;
     if (!replacement.Create(reason)) {
         error = CannotWriteMessage(path, reason);
         return false;
     }
-    const std::string text = FormatToneTableCsv(table, settings);
     if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
         error = CannotWriteMessage(path, reason);
         return false;

@@ -624,6 +624,27 @@ TEST_F(BrimsolRender, AReaderThatGoesAwayEndsTheWaveFileOnStandardOutputWithTheS
               "brimsol-render: cannot write the wave file to standard output: Broken pipe\n");
 }
 
+TEST_F(BrimsolRender, AnotherUsersLinkInASharedStickyFolderIsRefusedWithStatusOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link as another user here";
+    WriteToneCsv("t.csv");
+    m_folder.Write("victim.wav", "the victim's data");
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+    const RunResult planted = RunShell(
+        "mkdir -m 1777 shared && setpriv --reuid 12345 --regid 12345 --clear-groups "
+        "ln -s \"$PWD/victim.wav\" shared/out.wav");
+    if (planted.exitCode != 0)
+        GTEST_SKIP() << "cannot make a link as another user: " << planted.err;
+
+    const RunResult result = Run({"t.csv", "-o", "shared/out.wav", "-d", "0.01"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "brimsol-render: Cannot write file shared/out.wav: the symbolic link " +
+                              m_folder.File("shared/out.wav") + " in the shared folder " +
+                              m_folder.File("shared") +
+                              " belongs to another user and is not followed\n");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("victim.wav")), "the victim's data");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("shared/out.wav")));
+}
+
 TEST_F(BrimsolRender, AWaveFileIsNotWrittenToATerminal) {
     WriteToneCsv("t.csv");
     RunOptions terminal;

@@ -161,5 +161,59 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NotRiff", test::Bytes(64, 'x'), "RIFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The report read in blocks, keeping only the spectrum's segments, says exactly what the report
+// over every sample in memory says: for a sound shorter than one segment, one whose segments
+// overlap, one just long enough for 64 segments side by side, and longer ones, with a sound
+// that changes along its length, clamped samples far apart, an odd byte at the end, and block
+// ends inside segments.
+struct StreamCase {
+    const char* name;
+    std::uint32_t count;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StreamedReport : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamedReport, IsTheReportOverEverySample) {
+    const std::uint32_t count = GetParam().count;
+    test::Bytes data;
+    data.reserve(2 * static_cast<std::size_t>(count) + 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // A glide whose pitch and level change along the sound, so every segment differs.
+        const double t = static_cast<double>(i) / 96000.0;
+        double v = (2000.0 + 0.002 * i) * std::sin(2 * kPi * (300.0 + 0.00005 * i) * t);
+        if (i % 1000003 == 77) v = 32767;  // clamped, far apart
+        test::PutLe16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
+    }
+    data.push_back(0x5A);  // an odd byte at the end, which is no sample
+    test::TempFolder folder;
+    const std::string path = folder.File("long.wav");
+    test::WriteFileBytes(path, test::PcmWaveBytes(data, 1, 96000, 16));
+
+    std::vector<std::int16_t> samples;
+    std::uint32_t rate = 0;
+    std::string error;
+    ASSERT_TRUE(ReadReportSamples(path, samples, rate, error)) << error;
+    ASSERT_EQ(samples.size(), count);
+    std::string whole = FormatSoundReport(samples, rate, error);
+    ASSERT_EQ(error, "");
+    std::string streamed;
+    ASSERT_TRUE(StreamReport(path, streamed, error)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(streamed, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StreamedReport,
+                         ::testing::Values(StreamCase{"shorter_than_a_segment", 40000},
+                                           StreamCase{"overlapping_segments", 3000001},
+                                           StreamCase{"sixty_four_segments_side_by_side",
+                                                      64 * 65536},
+                                           StreamCase{"longer", 64 * 65536 + 12345},
+                                           StreamCase{"much_longer_than_its_segments", 12000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace brimsol

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -15,6 +16,9 @@ std::atomic<bool> g_armed{false};
 std::atomic<long> g_calls{0};
 std::atomic<long> g_failAt{0};
 std::atomic<const char*> g_failed{""};
+std::atomic<bool> g_noUnnamed{false};
+std::atomic<bool> g_noAttributes{false};
+std::function<void(int, const char*)> g_afterLink;
 
 // True when this call of `name` is the one to fail.
 bool ShouldFail(const char* name) {
@@ -48,6 +52,30 @@ const char* FailedCall() {
     return g_failed.load();
 }
 
+void SetUnnamedFilesUnsupported(bool unsupported) {
+    g_noUnnamed = unsupported;
+}
+
+void SetAttributesUnsupported(bool unsupported) {
+    g_noAttributes = unsupported;
+}
+
+bool AttributesUnsupported() {
+    return g_noAttributes.load();
+}
+
+void SetAfterLink(std::function<void(int folder, const char* name)> action) {
+    g_afterLink = std::move(action);
+}
+
+bool UnnamedUnsupported(int flags) {
+    return g_noUnnamed.load() && (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+void AfterLink(int folder, const char* name) {
+    if (g_afterLink) g_afterLink(folder, name);
+}
+
 long DisarmFault() {
     g_armed = false;
     return g_calls.load();
@@ -55,9 +83,12 @@ long DisarmFault() {
 
 }  // namespace brimsol::test
 
+using brimsol::test::AfterLink;
+using brimsol::test::AttributesUnsupported;
 using brimsol::test::Failure;
 using brimsol::test::Real;
 using brimsol::test::ShouldFail;
+using brimsol::test::UnnamedUnsupported;
 
 // An open of the C library's: the mode is read only when the flags say one was passed; the
 // call fails with EIO when its turn comes.
@@ -71,6 +102,7 @@ using brimsol::test::ShouldFail;
             va_end(list);                                                 \
         }                                                                 \
         static const auto real = Real<int(*) params>(#name);              \
+        if (UnnamedUnsupported(flags)) return Failure(EOPNOTSUPP);        \
         return ShouldFail(#name) ? Failure(EIO) : real args;              \
     }
 
@@ -96,9 +128,35 @@ BRIMSOL_FAULT_CALL(int, rename, EIO, (const char* from, const char* to), (from, 
 BRIMSOL_FAULT_CALL(int, renameat, EIO,
                    (int fromFolder, const char* from, int toFolder, const char* to),
                    (fromFolder, from, toFolder, to))
-BRIMSOL_FAULT_CALL(int, linkat, EIO,
-                   (int fromFolder, const char* from, int toFolder, const char* to, int flags),
-                   (fromFolder, from, toFolder, to, flags))
+BRIMSOL_FAULT_CALL(int, unlinkat, EIO, (int folder, const char* name, int flags),
+                   (folder, name, flags))
+BRIMSOL_FAULT_CALL(ssize_t, readlinkat, EIO,
+                   (int folder, const char* name, char* buffer, size_t size),
+                   (folder, name, buffer, size))
+BRIMSOL_FAULT_CALL(int, fstatat, EIO, (int folder, const char* name, struct stat* info, int flags),
+                   (folder, name, info, flags))
+
+// The extended attribute calls on a descriptor: ENOTSUP while attributes are "unsupported".
+#define BRIMSOL_NO_ATTRIBUTES_CALL(result, name, params, args)         \
+    result name params {                                               \
+        static const auto real = Real<result(*) params>(#name);        \
+        return AttributesUnsupported() ? Failure(ENOTSUP) : real args; \
+    }
+
+BRIMSOL_NO_ATTRIBUTES_CALL(int, fsetxattr,
+                           (int fd, const char* name, const void* value, size_t size, int flags),
+                           (fd, name, value, size, flags))
+BRIMSOL_NO_ATTRIBUTES_CALL(ssize_t, fgetxattr, (int fd, const char* name, void* value, size_t size),
+                           (fd, name, value, size))
+BRIMSOL_NO_ATTRIBUTES_CALL(int, fremovexattr, (int fd, const char* name), (fd, name))
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    static const auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (ShouldFail("linkat")) return Failure(EIO);
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0) AfterLink(toFolder, to);
+    return result;
+}
 
 int close(int fd) {
     static const auto real = Real<int (*)(int)>("close");

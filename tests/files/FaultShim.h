@@ -1,7 +1,11 @@
 // Failing system calls on purpose: this test program defines open, write, lseek, fsync,
-// rename, link and close itself, ahead of the C library, and passes every call on to the C
-// library's own, except the one chosen to fail while the shim is armed.
+// rename, link, unlink, readlink, fstatat and close itself, ahead of the C library, and passes
+// every call on to the C library's own, except the one chosen to fail while the shim is armed.
+// It can also imitate a file system without unnamed files or extended attributes, and let a
+// test act at the moment a file gets a new name.
 #pragma once
+
+#include <functional>
 
 namespace brimsol::test {
 
@@ -12,5 +16,15 @@ void ArmFault(long failAt);
 long DisarmFault();
 /// The name of the function that the shim failed last ("fsync", "renameat", ...).
 const char* FailedCall();
+
+/// While true, every open with O_TMPFILE fails with EOPNOTSUPP, as on NFS or vfat.
+void SetUnnamedFilesUnsupported(bool unsupported);
+
+/// While true, every extended attribute call on a descriptor fails with ENOTSUP, as on vfat.
+void SetAttributesUnsupported(bool unsupported);
+
+/// Called (once set, until reset with an empty function) after every successful linkat, with
+/// the folder descriptor and the new name.
+void SetAfterLink(std::function<void(int folder, const char* name)> action);
 
 }  // namespace brimsol::test

@@ -1,7 +1,9 @@
-// Every open, write, seek, fsync, rename, link and close of a render and of a table save
-// failed in turn, one per run, until a run makes no more calls than the one failed. Each
-// failure is reported naming the file and a reason, leaves the folder as it was and an
-// existing file byte for byte as it was, and leaves no descriptor open.
+// Every open, write, seek, fsync, rename, link, unlink, readlink, fstatat and close of a render
+// and of a table save failed in turn, one per run, until a run makes no more calls than the
+// one failed: to a new file, over a file, through a symbolic link, and with named temporary
+// files (a file system without unnamed ones). Each failure is reported naming the file and a
+// reason, leaves the folder as it was and an existing file byte for byte as it was, and leaves
+// no descriptor open.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -37,6 +39,8 @@ struct SweepCase {
     bool existing;  // an old file is at the path
     // Writes the file at the path; true on success, else `message` says why.
     std::function<bool(const std::string& path, std::string& message)> write;
+    const char* linkTo = nullptr;  // the path is a symbolic link to this file beside it
+    bool named = false;            // the file system has no unnamed files
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) {
@@ -75,7 +79,11 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
     std::set<std::string> failedCalls;  // the functions whose failure was reported
     for (long n = 1;; ++n) {
         SCOPED_TRACE("call " + std::to_string(n) + " fails");
-        if (c.existing) {
+        if (c.linkTo != nullptr) {
+            std::error_code ec;
+            if (!fs::is_symlink(path, ec)) fs::create_symlink(c.linkTo, path);
+            folder.Write(c.linkTo, old);
+        } else if (c.existing) {
             folder.Write("out.file", old);
         } else {
             fs::remove(path);
@@ -83,9 +91,11 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
         const std::set<std::string> before = FolderNames(folder.Path());
         const int descriptors = OpenDescriptors();
         std::string message;
+        test::SetUnnamedFilesUnsupported(c.named);
         test::ArmFault(n);
         const bool ok = c.write(path, message);
         const long calls = test::DisarmFault();
+        test::SetUnnamedFilesUnsupported(false);
         EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor was left open";
         if (calls < n) {
             EXPECT_TRUE(ok) << message;  // nothing failed
@@ -95,7 +105,7 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
             // Failures after the rename cannot undo it: the new file is complete and in place.
             EXPECT_EQ(test::ReadWholeFile(path), written);
             std::set<std::string> after = before;
-            after.insert("out.file");
+            after.insert(c.linkTo != nullptr ? c.linkTo : "out.file");
             EXPECT_EQ(FolderNames(folder.Path()), after);
             continue;
         }
@@ -117,12 +127,18 @@ TEST_P(FaultSweep, EveryFailedCallIsReportedAndLeavesEverythingAsItWas) {
     RecordProperty("failures", static_cast<int>(failures));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FaultSweep,
-                         ::testing::Values(SweepCase{"render_over_a_file", true, Render},
-                                           SweepCase{"render_to_a_new_file", false, Render},
-                                           SweepCase{"table_save_over_a_file", true, SaveTable},
-                                           SweepCase{"table_save_to_a_new_file", false, SaveTable}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FaultSweep,
+    ::testing::Values(SweepCase{"render_over_a_file", true, Render},
+                      SweepCase{"render_to_a_new_file", false, Render},
+                      SweepCase{"table_save_over_a_file", true, SaveTable},
+                      SweepCase{"table_save_to_a_new_file", false, SaveTable},
+                      SweepCase{"render_through_a_link", true, Render, "target.file"},
+                      SweepCase{"table_save_through_a_link", true, SaveTable, "target.file"},
+                      SweepCase{"render_over_a_file_named_temporary", true, Render, nullptr, true},
+                      SweepCase{"table_save_to_a_new_file_named_temporary", false, SaveTable,
+                                nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brimsol

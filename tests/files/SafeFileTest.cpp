@@ -5,12 +5,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -86,6 +90,15 @@ TEST_P(SafeFileKinds, AReplacedFileKeepsItsModeAndANewFileGetsTheUsualOne) {
         const mode_t expected = c.mode != 0 ? c.mode : (0666 & ~CurrentUmask());
         EXPECT_EQ(StatOf(path).st_mode & 07777, expected);
     }
+}
+
+TEST_P(SafeFileKinds, TheFinishedFileCarriesNoMarkOfATemporaryFile) {
+    const std::string path = m_folder.File("out.csv");
+    std::string error;
+    ASSERT_TRUE(Replace(path, "contents", Options(), error)) << error;
+    char value[16];
+    EXPECT_LT(::getxattr(path.c_str(), "user.brimsol.temporary", value, sizeof value), 0);
+    EXPECT_TRUE(errno == ENODATA || errno == ENOTSUP) << std::strerror(errno);
 }
 
 TEST_P(SafeFileKinds, AReplacedFileKeepsItsOwnerAndGroup) {
@@ -415,7 +428,57 @@ bool MakeOthersFile(const test::TempFolder& folder, const std::string& entry) {
     return ::chown(folder.File(entry).c_str(), 4242, 4242) == 0;
 }
 
-class StaleTemporaries : public ::testing::TestWithParam<KeptCase> {};
+// The mark that this program's writers give their temporary files where the file system
+// keeps extended attributes.
+bool MarkAsThisProgramsTemporary(const std::string& path) {
+    return ::setxattr(path.c_str(), "user.brimsol.temporary", "brimsol", 7, 0) == 0;
+}
+
+bool MakeUnmarkedLookAlike(const test::TempFolder& folder, const std::string& entry) {
+    folder.Write(entry, "someone's data");
+    return true;
+}
+
+bool MakeUnmarkedLookAlikeThatBeginsLikeAWaveFile(const test::TempFolder& folder,
+                                                  const std::string& entry) {
+    folder.Write(entry, std::string("RIFF\0\0\0\0WAVEfmt ", 16) + "someone's data");
+    return true;
+}
+
+// Another process that holds a POSIX lock (lockf) on a file, until the test ends.
+pid_t g_lockHolder = -1;
+
+bool MakeMarkedFileUnderAPosixLock(const test::TempFolder& folder, const std::string& entry) {
+    const std::string path = folder.Write(entry, "someone's data");
+    if (!MarkAsThisProgramsTemporary(path)) return false;
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    g_lockHolder = ::fork();
+    if (g_lockHolder < 0) return false;
+    if (g_lockHolder == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        const char byte = fd >= 0 && ::lockf(fd, F_LOCK, 0) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    const bool locked = ::read(ready[0], &byte, 1) == 1 && byte == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return locked;
+}
+
+class StaleTemporaries : public ::testing::TestWithParam<KeptCase> {
+protected:
+    void TearDown() override {
+        if (g_lockHolder > 0) {
+            ::kill(g_lockHolder, SIGKILL);
+            ::waitpid(g_lockHolder, nullptr, 0);
+        }
+        g_lockHolder = -1;
+    }
+};
 
 TEST_P(StaleTemporaries, AreRemovedOnlyWhenCertainlyThisProgramsOwnForTheSameFile) {
     const KeptCase& c = GetParam();
@@ -424,13 +487,14 @@ TEST_P(StaleTemporaries, AreRemovedOnlyWhenCertainlyThisProgramsOwnForTheSameFil
     if (!c.make(folder, c.entry)) GTEST_SKIP() << "cannot be set up here";
     Age(folder.File(c.entry), 60);
     const std::set<std::string> before = FolderNames(folder.Path());
+    const std::string contents = test::ReadWholeFile(folder.File(c.entry));
     SafeFileOptions named;
     named.unnamedTemporary = false;
     std::string error;
     ASSERT_TRUE(Replace(path, "new", named, error)) << error;
     EXPECT_EQ(FolderNames(folder.Path()), before);
     if (std::string(c.name) != "symbolic_link") {
-        EXPECT_EQ(test::ReadWholeFile(folder.File(c.entry)), "someone's data");
+        EXPECT_EQ(test::ReadWholeFile(folder.File(c.entry)), contents);
     }
 }
 
@@ -442,7 +506,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"a_longer_name", MakePlainFile, ".keep.wav.brimsol-Ab12Cd.bak"},
         KeptCase{"a_file_with_another_link", MakeLinkedFile, ".keep.wav.brimsol-Ab12Cd"},
         KeptCase{"symbolic_link", MakeSymbolicLink, ".keep.wav.brimsol-Ab12Cd"},
-        KeptCase{"another_users_file", MakeOthersFile, ".keep.wav.brimsol-Ab12Cd"}),
+        KeptCase{"another_users_file", MakeOthersFile, ".keep.wav.brimsol-Ab12Cd"},
+        KeptCase{"an_unmarked_look_alike", MakeUnmarkedLookAlike, ".keep.wav.brimsol-Ab12Cd"},
+        KeptCase{"an_unmarked_look_alike_that_begins_like_an_unfinished_wave_file",
+                 MakeUnmarkedLookAlikeThatBeginsLikeAWaveFile, ".keep.wav.brimsol-Ab12Cd"},
+        KeptCase{"a_marked_file_under_another_processes_posix_lock", MakeMarkedFileUnderAPosixLock,
+                 ".keep.wav.brimsol-Ab12Cd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeFile, ALiveWritersTemporaryFileIsNeverRemovedHoweverOld) {
@@ -462,6 +531,209 @@ TEST(SafeFile, ALiveWritersTemporaryFileIsNeverRemovedHoweverOld) {
     ASSERT_TRUE(slow.Commit(error)) << error;
     EXPECT_EQ(test::ReadWholeFile(path), "slow");
     EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"keep.wav"});
+}
+
+// Another party moves a file of its own onto the temporary name while the file is written:
+// the writer notices, says so, and neither renames nor removes that file, whether it goes on
+// to commit or is cancelled.
+struct ForeignCase {
+    const char* name;
+    bool commit;  // else the replacement is dropped, as a cancel drops it
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignFileOnTheTemporaryName : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFileOnTheTemporaryName, SurvivesAndTheTargetKeepsItsContents) {
+    test::TempFolder folder;
+    const std::string path = folder.Write("keep.wav", "old");
+    SafeFileOptions named;
+    named.unnamedTemporary = false;
+    SafeFileReplacement replacement(path, named);
+    std::string error;
+    ASSERT_TRUE(replacement.Create(error)) << error;
+    ASSERT_TRUE(replacement.Write("ours", 4, error)) << error;
+    const std::string temporary = replacement.TemporaryName();
+    const std::string foreign = folder.Write("theirs", "their data");
+    ASSERT_EQ(::rename(foreign.c_str(), folder.File(temporary).c_str()), 0);
+
+    if (GetParam().commit) {
+        EXPECT_FALSE(replacement.Commit(error));
+        EXPECT_EQ(error, "the temporary file " + temporary +
+                             " was replaced by another file while it was written; that file "
+                             "was left as it is");
+    } else {
+        replacement.Discard();
+    }
+    EXPECT_EQ(test::ReadWholeFile(folder.File(temporary)), "their data");
+    EXPECT_EQ(test::ReadWholeFile(path), "old");
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"keep.wav", temporary}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, ForeignFileOnTheTemporaryName,
+                         ::testing::Values(ForeignCase{"detected_at_the_commit", true},
+                                           ForeignCase{"after_a_cancel", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Symbolic links at the output or on its way, planted by a second user: a link that the
+// kernel's protected_symlinks rule would refuse is refused with the reason, and the file it
+// points at stays as it was; every other link is followed as before.
+constexpr uid_t kOtherUser = 12345;
+
+// Makes the link `link` -> `target` as the second user, in a child process. False when this
+// process may not change to that user.
+bool SymlinkAsOtherUser(const std::string& target, const std::string& link) {
+    if (::geteuid() != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 &&
+                        ::setuid(kOtherUser) == 0 && ::symlink(target.c_str(), link.c_str()) == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct LinkCase {
+    const char* name;
+    mode_t folderMode;    // of the folder that holds the link
+    bool folderIsTheirs;  // that folder belongs to the second user
+    bool linkIsTheirs;    // else the link is this user's own
+    bool linkIsAFolder;   // the link stands for the output's folder, not the output
+    bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A fixture that also lets the second user into the scratch folders.
+class LinksInSharedFolders : public ::testing::TestWithParam<LinkCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link as another user here";
+        ::chmod(m_folder.Path().c_str(), 0755);
+        m_shared = m_folder.File("shared");
+        ASSERT_EQ(::mkdir(m_shared.c_str(), 0755), 0);
+        // Writable by everyone while the link is planted; the case's mode comes after.
+        ASSERT_EQ(::chmod(m_shared.c_str(), 01777), 0);
+        if (GetParam().folderIsTheirs) {
+            ASSERT_EQ(::chown(m_shared.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        m_private = m_folder.File("private");
+        ASSERT_EQ(::mkdir(m_private.c_str(), 0755), 0);
+        m_victim = m_folder.Write("private/victim.wav", "the victim's data");
+    }
+
+    // The path that the writer is asked to replace, after the link is made as the case says.
+    std::string PlantLink() {
+        const LinkCase& c = GetParam();
+        const std::string link = m_shared + (c.linkIsAFolder ? "/folder" : "/out.wav");
+        const std::string target = c.linkIsAFolder ? m_private : m_victim;
+        if (c.linkIsTheirs) {
+            if (!SymlinkAsOtherUser(target, link)) return {};
+        } else if (::symlink(target.c_str(), link.c_str()) != 0) {
+            return {};
+        }
+        if (::chmod(m_shared.c_str(), c.folderMode) != 0) return {};
+        m_link = link;
+        m_linkTarget = target;
+        return c.linkIsAFolder ? link + "/victim.wav" : link;
+    }
+
+    void ExpectOutcome(bool written, const std::string& message, const std::string& path) {
+        const LinkCase& c = GetParam();
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_symlink(m_link, ec)) << "the link itself is never replaced";
+        EXPECT_EQ(fs::read_symlink(m_link, ec).string(), m_linkTarget);
+        if (c.followed) {
+            EXPECT_TRUE(written) << message;
+            EXPECT_NE(test::ReadWholeFile(m_victim), "the victim's data");
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(message, "Cannot write file " + path + ": the symbolic link " + m_link +
+                                   " in the shared folder " + m_shared +
+                                   " belongs to another user and is not followed");
+            EXPECT_EQ(test::ReadWholeFile(m_victim), "the victim's data");
+        }
+        EXPECT_EQ(FolderNames(m_private), std::set<std::string>{"victim.wav"});
+    }
+
+    test::TempFolder m_folder;
+    std::string m_shared, m_private, m_victim, m_link, m_linkTarget;
+};
+
+TEST_P(LinksInSharedFolders, ARenderFollowsOnlyTheLinksThatTheKernelsRuleAllows) {
+    const std::string path = PlantLink();
+    if (path.empty()) GTEST_SKIP() << "cannot make a link as user " << kOtherUser << " here";
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "1000");
+    const MakeWaveResult result = MakeWaveFile(table, MakeWaveSettings{0.01, 1, 1.0}, path);
+    ExpectOutcome(result.status == MakeWaveResult::Status::Written, result.message, path);
+}
+
+TEST_P(LinksInSharedFolders, ATableSaveFollowsOnlyTheLinksThatTheKernelsRuleAllows) {
+    const std::string path = PlantLink();
+    if (path.empty()) GTEST_SKIP() << "cannot make a link as user " << kOtherUser << " here";
+    std::string error;
+    const bool written = WriteToneTableCsv(ToneTable(), path, error);
+    ExpectOutcome(written, error, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinksInSharedFolders,
+    ::testing::Values(
+        LinkCase{"another_users_link_in_a_sticky_folder_is_refused", 01777, false, true, false,
+                 false},
+        LinkCase{"another_users_link_to_the_folder_in_a_sticky_folder_is_refused", 01777, false,
+                 true, true, false},
+        LinkCase{"ones_own_link_in_a_sticky_folder_is_followed", 01777, false, false, false, true},
+        LinkCase{"the_folder_owners_link_in_its_sticky_folder_is_followed", 01777, true, true,
+                 false, true},
+        LinkCase{"another_users_link_in_a_folder_without_the_sticky_bit_is_followed", 0777, false,
+                 true, false, true},
+        LinkCase{"another_users_link_in_a_sticky_folder_others_cannot_write_is_followed", 01775,
+                 false, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFile, ALinkAtTheTargetIsFollowedAndTheFileLandsInItsTargetsFolder) {
+    test::TempFolder folder;
+    fs::create_directory(folder.File("real"));
+    folder.Write("real/out.wav", "old");
+    fs::create_directory_symlink("real", folder.File("via"));
+    fs::create_symlink("via/out.wav", folder.File("out.wav"));
+    SafeFileReplacement replacement(folder.File("out.wav"));
+    std::string error;
+    ASSERT_TRUE(replacement.Create(error)) << error;
+    EXPECT_EQ(replacement.TargetPath(), fs::canonical(folder.File("real")).string() + "/out.wav");
+    ASSERT_TRUE(replacement.Write("new", 3, error)) << error;
+    ASSERT_TRUE(replacement.Commit(error)) << error;
+    EXPECT_EQ(test::ReadWholeFile(folder.File("real/out.wav")), "new");
+    EXPECT_TRUE(fs::is_symlink(folder.File("out.wav")));
+}
+
+TEST(SafeFile, ALoopOfLinksAndANameThatIsAFolderAreRefusedWithTheSystemsReason) {
+    test::TempFolder folder;
+    fs::create_symlink("b", folder.File("a"));
+    fs::create_symlink("a", folder.File("b"));
+    fs::create_symlink(".", folder.File("here"));
+    for (const auto& [name, reason] :
+         {std::pair<std::string, std::string>{"a", "Too many levels of symbolic links"},
+          {"here", "Is a directory"},
+          {"a/x.wav", "Too many levels of symbolic links"},
+          {"missing/x.wav", "No such file or directory"}}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(Replace(folder.File(name), "new", {}, error));
+        EXPECT_EQ(error, reason);
+    }
+    EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"a", "b", "here"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ public:
     static MagnitudeSpectrum Compute(const std::int16_t* samples, std::size_t count,
                                      double sampleRate);
 
+    /// Where the spectrum of `count` samples looks: `length` samples from each of `starts`,
+    /// in order (at most 64 segments of at most 65536 samples). None for fewer than 4.
+    struct Segments {
+        std::size_t length = 0;
+        std::vector<std::size_t> starts;
+    };
+    static Segments SegmentsOf(std::size_t count);
+
+    /// The same spectrum as Compute over `count` samples, from only the samples it reads:
+    /// the segments of SegmentsOf(count), one after another in `segments`
+    /// (starts.size() * length samples). So a sound of any length needs at most 8 MB here.
+    static MagnitudeSpectrum ComputeFromSegments(const std::int16_t* segments, std::size_t count,
+                                                 double sampleRate);
+
     std::size_t BinCount() const { return m_levels.size(); }
     /// Hz between neighbouring bins; bin k lies at k * BinWidth().
     double BinWidth() const { return m_binWidth; }
@@ -40,6 +55,11 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    // The spectrum over the segments of `layout`, segment s at segment(s).
+    static MagnitudeSpectrum FromSegments(
+        const Segments& layout, double sampleRate,
+        const std::function<const std::int16_t*(std::size_t)>& segment);
+
     double m_binWidth = 0;
     std::vector<double> m_levels;
     std::string m_error;

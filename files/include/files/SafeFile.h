@@ -4,10 +4,13 @@
 //
 // Where the file system allows it the temporary file has no name at all while it is written
 // (O_TMPFILE), so that even a killed process leaves nothing behind; elsewhere it is a new
-// ".NAME.brimsol-XXXXXX" file made with O_EXCL|O_NOFOLLOW, locked (flock) while its writer
-// lives, and one that a killed writer left is removed by the next replacement of the same
-// file. Every step after the folder is opened goes through the folder's descriptor, never by
-// path again.
+// ".NAME.brimsol-XXXXXX" file made with O_EXCL|O_NOFOLLOW, locked while its writer lives
+// (flock and an open-file-description lock, so that tools using either kind see it) and
+// marked as this program's own, and one that a killed writer left is removed by the next
+// replacement of the same file. The folder is reached one component at a time without
+// following a link that the kernel's protected_symlinks rule would refuse, and every step after
+// that goes through the folder's descriptor, never by path again. A temporary name is removed
+// only while it still names the file this object wrote.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +27,16 @@ struct SafeFileOptions {
     /// Try a temporary file without a name first. Off, the named temporary file is always
     /// used (tests cover that path with it).
     bool unnamedTemporary = true;
+    /// The bytes that every file of this writer begins with while it is being written (a wave
+    /// file's unfinished header, a table's first setting). On a file system without extended
+    /// attributes they are what marks a named temporary file as this program's, so that the
+    /// clean-up of a killed writer's file can tell it from a look-alike; empty, such files are
+    /// never removed there.
+    std::string leadingBytes;
+    /// Not -1: write into this open file (one without a name, such as a scratch file for
+    /// standard output) instead of replacing the target path, which then only names it in
+    /// messages. The descriptor stays the caller's; Create empties the file.
+    int intoDescriptor = -1;
 };
 
 /// A temporary file in the folder of a target path, removed by Discard and the destructor
@@ -37,10 +50,12 @@ public:
 
     /// Opens the target's folder and creates the temporary file, open for reading and writing
     /// at offset 0, and removes the temporary files of the same target that killed writers
-    /// left there (only this program's own, unlocked, unchanged for ten seconds, owned by
-    /// this user, with no other link; never through a link). False, with the reason in `error`,
-    /// when the folder cannot be opened or written, the target is a folder or not a regular file,
-    /// cannot be written, or has other hard links (unless the options allow it).
+    /// left there (only this program's own, marked so, locked by nobody in either way,
+    /// unchanged for ten seconds, owned by this user, with no other link; never through a
+    /// link). False, with the reason in `error`, when the folder cannot be opened or written,
+    /// a symbolic link on the way is another user's in a shared sticky folder, the target is a
+    /// folder or not a regular file, cannot be written, or has other hard links (unless the
+    /// options allow it).
     bool Create(std::string& error);
     /// The temporary file's descriptor, owned by this object; -1 before Create and after
     /// Commit or Discard. Writers write through it and never close it.
@@ -54,11 +69,13 @@ public:
     /// Gives the file the replaced file's mode, owner and group (a new file: 0666 less the
     /// umask), flushes it to the disk, renames it over the target and flushes the folder. False,
     /// with the reason, when any step before the rename fails; the target is then untouched
-    /// and the temporary file is gone. A failing flush of the folder after the rename is not a
-    /// failure: the new contents are in place.
+    /// and the temporary file is gone (or, when another file had taken its name, that file is
+    /// left as it is and the reason says so). A failing flush of the folder after the rename
+    /// is not a failure: the new contents are in place.
     bool Commit(std::string& error);
-    /// Removes the temporary file and closes every descriptor now (also done by the
-    /// destructor).
+    /// Removes the temporary file, if its name still names it, and closes every descriptor
+    /// now (also done by the destructor). A file that another party put under the temporary
+    /// name is never removed.
     void Discard();
 
 private:
@@ -67,6 +84,12 @@ private:
     bool CreateNamed(std::string& error);
     bool GiveName(std::string& error);
     bool MatchOwnerAndMode(std::string& error);
+    bool CreateInDescriptor(std::string& error);
+    bool KnowIdentity(std::string& error);
+    // What the temporary name names now; `error` words anything but Ours for a message.
+    enum class NameState { Ours, Gone, Foreign, Unknown };
+    NameState CheckName(std::string& error) const;
+    void RemoveTemporaryName();
 
     std::string m_targetPath;
     SafeFileOptions m_options;

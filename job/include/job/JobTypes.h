@@ -18,6 +18,10 @@ struct MakeWaveSettings {
     /// Replace an output file that has other hard links; they keep the old contents. Off, such
     /// a file is refused with a message and left as it is.
     bool replaceLinkedFile = false;
+    /// Not -1: write the wave file into this open, empty file without a name (a scratch file
+    /// for standard output) instead of replacing the output path, which then only names it in
+    /// messages. The descriptor stays the caller's.
+    int outputDescriptor = -1;
 };
 
 /// A named source that gave no samples.
