@@ -22,7 +22,6 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 // Samples per block of a voice without FM on a kernel with single passes, which touch only
