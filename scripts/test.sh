@@ -57,18 +57,21 @@ XDG_DATA_HOME="$scratch/prefix/share" gio info -a standard::content-type "$scrat
 DESTDIR="$scratch/staged" cmake --install build --prefix /usr > /dev/null
 test ! -e "$scratch/staged/usr/share/mime/mime.cache"
 
-# The package, twice: from this tree and from a second one of the same commit in another
-# folder (the programs and the packaging alone); the two .deb files must be the same bytes.
+# The package, twice: from this tree and from a second, fresh one of the same commit (the
+# programs and the packaging alone); the two .deb files must be the same bytes. The second
+# tree sits beside the first, since moc names the headers it includes relative to its build
+# folder and those names are in the programs' debug information, and so in their build IDs.
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 (cd build && cpack -G DEB -B "$scratch/package")
 deb=$(ls "$scratch"/package/brimsol_*.deb)
-cmake -S . -B "$scratch/build-again" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_TESTS=OFF \
+rm -rf build-repro
+cmake -S . -B build-repro -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_TESTS=OFF \
   -DBRIMSOL_PACKAGER="Brimsol test build <test-build@brimsol.invalid>" > /dev/null
-cmake --build "$scratch/build-again" -j"$jobs" > /dev/null
-(cd "$scratch/build-again" && cpack -G DEB -B "$scratch/package-again")
+cmake --build build-repro -j"$jobs" > /dev/null
+(cd build-repro && cpack -G DEB -B "$scratch/package-again")
 cmp "$deb" "$scratch"/package-again/brimsol_*.deb
-rm -rf "$scratch/build-again"
+rm -rf build-repro
 # lintian with every tag it has, pedantic ones included: no error or warning, and none of
 # the hardening tags (fortified functions, bind now, stack protector, RELRO, PIE).
 lintian --pedantic --display-info --fail-on error,warning "$deb" | tee "$scratch/lintian.log"
