@@ -11,3 +11,13 @@ foreach(file IN LISTS files)
     file(REMOVE "$ENV{DESTDIR}${file}")
   endif()
 endforeach()
+
+# The MIME, desktop and icon caches of the data folder the manifest named, updated without the
+# files just removed.
+foreach(file IN LISTS files)
+  if(file MATCHES "^(.*)/mime/packages/org\\.brimsol\\.Brimsol\\.xml$")
+    set(BRIMSOL_CACHE_DATADIR "$ENV{DESTDIR}${CMAKE_MATCH_1}")
+    include("${CMAKE_CURRENT_LIST_DIR}/UpdateDesktopCaches.cmake")
+    break()
+  endif()
+endforeach()

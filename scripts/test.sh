@@ -28,12 +28,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_BENCH=ON \
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The package: desktop-file-validate, appstreamcli and lintian fail the run on an error. The
-# package is unpacked into a scratch root, where both programs must run and carry no RUNPATH.
+# The package: desktop-file-validate, appstreamcli, mandoc and lintian fail the run on an
+# error or a warning. The package is unpacked into a scratch root, where both programs must
+# run and carry no RUNPATH.
 desktop-file-validate res/org.brimsol.Brimsol.desktop
 appstreamcli validate --no-net build/packaging/org.brimsol.Brimsol.metainfo.xml
+mandoc -Tlint -Wwarning build/packaging/brimsol.1 build/packaging/brimsol-render.1
 bash -n packaging/brimsol-render.bash-completion packaging/brimsol.bash-completion
-# The table's MIME type recognises a table by its first cell, and not a CSV file of another kind.
+# The table's MIME type recognises a table by its first record, and not a CSV file of another
+# kind (tests/packaging asks Qt and GIO about every kind of table); here as
+# brimsol-render --template writes it.
 mkdir -p "$scratch/data/mime/packages"
 cp res/org.brimsol.Brimsol.mime.xml "$scratch/data/mime/packages/"
 XDG_DATA_HOME="$scratch/data" update-mime-database "$scratch/data/mime"
@@ -43,9 +47,38 @@ XDG_DATA_HOME="$scratch/data" gio info -a standard::content-type "$scratch/table
   grep -q 'application/x-brimsol-table'
 XDG_DATA_HOME="$scratch/data" gio info -a standard::content-type "$scratch/statement.csv" |
   grep -q 'text/csv'
+# An install to a prefix updates the MIME, desktop and icon caches there; a staged one
+# (DESTDIR) leaves them to the system that takes the files.
+cmake --install build --prefix "$scratch/prefix" > /dev/null
+test -f "$scratch/prefix/share/mime/mime.cache"
+cp "$scratch/table" "$scratch/installed-table"
+XDG_DATA_HOME="$scratch/prefix/share" gio info -a standard::content-type "$scratch/installed-table" |
+  grep -q 'application/x-brimsol-table'
+DESTDIR="$scratch/staged" cmake --install build --prefix /usr > /dev/null
+test ! -e "$scratch/staged/usr/share/mime/mime.cache"
+
+# The package, twice: from this tree and from a second, fresh one of the same commit (the
+# programs and the packaging alone); the two .deb files must be the same bytes. The second
+# tree sits beside the first, since moc names the headers it includes relative to its build
+# folder and those names are in the programs' debug information, and so in their build IDs.
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 (cd build && cpack -G DEB -B "$scratch/package")
 deb=$(ls "$scratch"/package/brimsol_*.deb)
-lintian --fail-on error --display-level '>=warning' "$deb"
+rm -rf build-repro
+cmake -S . -B build-repro -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOL_BUILD_TESTS=OFF \
+  -DBRIMSOL_PACKAGER="Brimsol test build <test-build@brimsol.invalid>" > /dev/null
+cmake --build build-repro -j"$jobs" > /dev/null
+(cd build-repro && cpack -G DEB -B "$scratch/package-again")
+cmp "$deb" "$scratch"/package-again/brimsol_*.deb
+rm -rf build-repro
+# lintian with every tag it has, pedantic ones included: no error or warning, and none of
+# the hardening tags (fortified functions, bind now, stack protector, RELRO, PIE).
+lintian --pedantic --display-info --fail-on error,warning "$deb" | tee "$scratch/lintian.log"
+if grep -E 'hardening-|binary-compiled-with-profiling|unstripped' "$scratch/lintian.log"; then
+  echo "lintian: the programs are not built and stripped as Debian builds them" >&2
+  exit 1
+fi
 dpkg-deb -x "$deb" "$scratch/root"
 # The Python module's own package: Debian's python3 imports it from the unpacked root and
 # renders with nothing of the build on its path.

@@ -1,12 +1,22 @@
 #include "CBrimsolApp.h"
 
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 #include <string>
 
 #include "BrimsolVersion.h"
 #include "CBrimsolDlg.h"
+
+// The translations are a resource of a static library: registering it here keeps the linker
+// from dropping it. Q_INIT_RESOURCE declares a function of the global namespace, so it stands
+// outside the anonymous one.
+static void InitTranslationResources() {
+    Q_INIT_RESOURCE(brimsol_translations);
+}
 
 namespace {
 
@@ -18,6 +28,22 @@ void SetApplicationNames() {
     QCoreApplication::setApplicationName(QStringLiteral("Brimsol"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSOL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brimsol.Brimsol"));
+}
+
+// The window in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): the program's
+// own texts, built into the program, and Qt's for its dialogs and buttons, from the system's
+// Qt translations. A language without a translation keeps the English texts.
+void InstallTranslations(QApplication& app) {
+    InitTranslationResources();
+    const QLocale locale;
+    auto* qt = new QTranslator(&app);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    auto* own = new QTranslator(&app);
+    if (own->load(locale, QStringLiteral("brimsol"), QStringLiteral("_"),
+                  QStringLiteral(":/brimsol/translations")))
+        QApplication::installTranslator(own);
 }
 
 // The options of the command line; the caller parses.
@@ -73,6 +99,7 @@ QIcon CBrimsolApp::Icon() {
 
 CBrimsolApp::CBrimsolApp(int& argc, char** argv) : m_app(argc, argv) {
     SetApplicationNames();
+    InstallTranslations(m_app);
     QApplication::setWindowIcon(Icon());
 }
 

@@ -1,0 +1,707 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Brimsol</source>
+        <translation>À propos de Brimsol</translation>
+    </message>
+    <message>
+        <source>Brimsol Version %1</source>
+        <translation>Brimsol version %1</translation>
+    </message>
+    <message>
+        <source>An additive tone generator: 96 kHz, mono, 16-bit wave files.</source>
+        <translation>Un générateur de sons additif : fichiers WAV à 96 kHz, mono, 16 bits.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CBrimsolDlg</name>
+    <message>
+        <source>Row %1 kept its text. %2.</source>
+        <translation>La ligne %1 garde son texte. %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Make Wave File</source>
+        <translation>&amp;Créer le fichier WAV</translation>
+    </message>
+    <message>
+        <source>&amp;Duration (in seconds): </source>
+        <translation>&amp;Durée (en secondes) : </translation>
+    </message>
+    <message>
+        <source>From 0.001 to 1000 seconds</source>
+        <translation>De 0,001 à 1000 secondes</translation>
+    </message>
+    <message>
+        <source>Main Freq starts at harmonic &amp;N:</source>
+        <translation>La fréquence principale est l’harmonique &amp;N :</translation>
+    </message>
+    <message>
+        <source>A whole number from 1 to 100</source>
+        <translation>Un nombre entier de 1 à 100</translation>
+    </message>
+    <message>
+        <source>&amp;Play Wave File</source>
+        <translation>&amp;Jouer le fichier WAV</translation>
+    </message>
+    <message>
+        <source>&amp;Volume Adjust: </source>
+        <translation>&amp;Ajustement du volume : </translation>
+    </message>
+    <message>
+        <source>Any number; every voice&apos;s volume is multiplied by it</source>
+        <translation>Un nombre quelconque ; le volume de chaque voix en est multiplié</translation>
+    </message>
+    <message>
+        <source>&amp;Open Table...</source>
+        <translation>&amp;Ouvrir une table...</translation>
+    </message>
+    <message>
+        <source>&amp;Save Table</source>
+        <translation>&amp;Enregistrer la table</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Ouvrir...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Enregistrer &amp;sous...</translation>
+    </message>
+    <message>
+        <source>&amp;Make Wave File...</source>
+        <translation>&amp;Créer le fichier WAV...</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;About Brimsol...</source>
+        <translation>À &amp;propos de Brimsol...</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Ouvrir un fichier &amp;récent</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>É&amp;dition</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2  (%3)</source>
+        <translation>&amp;%1 %2  (%3)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>&amp;Effacer la liste</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>%1[*] – %2</source>
+        <translation>%1[*] – %2</translation>
+    </message>
+    <message>
+        <source>Writing %1 ...</source>
+        <translation>Écriture de %1 ...</translation>
+    </message>
+    <message>
+        <source>
+Not played: %1</source>
+        <translation>
+Non joué : %1</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1 was not written.</source>
+        <translation>Annulé : %1 n’a pas été écrit.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1:
+%2</source>
+        <translation>Impossible d’écrire %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>Non écrit : %1</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 s, %3 samples.</source>
+        <translation>%1 écrit : %2 s, %3 échantillons.</translation>
+    </message>
+    <message>
+        <source>
+No samples from row %1, &quot;%2&quot;, &quot;%3&quot;: %4</source>
+        <translation>
+Aucun échantillon de la ligne %1, « %2 », « %3 » : %4</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Harmonic N</source>
+        <translation>Harmonique N</translation>
+    </message>
+    <message>
+        <source>Volume Adjust</source>
+        <translation>Ajustement du volume</translation>
+    </message>
+    <message>
+        <source>The table was not opened.
+%1</source>
+        <translation>La table n’a pas été ouverte.
+%1</translation>
+    </message>
+    <message>
+        <source>Opened %1.</source>
+        <translation>%1 ouvert.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>Impossible d’ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>row %1, &quot;%2&quot;: &quot;%3&quot;</source>
+        <translation>ligne %1, « %2 » : « %3 »</translation>
+    </message>
+    <message>
+        <source>Missing files (these voices render without their samples): %1</source>
+        <translation>Fichiers manquants (ces voix sont rendues sans leurs échantillons) : %1</translation>
+    </message>
+    <message>
+        <source>Cannot save the table %1:
+%2</source>
+        <translation>Impossible d’enregistrer la table %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Saved the table to %1.</source>
+        <translation>Table enregistrée dans %1.</translation>
+    </message>
+    <message>
+        <source>A new table.</source>
+        <translation>Une nouvelle table.</translation>
+    </message>
+    <message>
+        <source>Make Wave File</source>
+        <translation>Créer le fichier WAV</translation>
+    </message>
+    <message>
+        <source>Open Table</source>
+        <translation>Ouvrir une table</translation>
+    </message>
+    <message>
+        <source>Tone tables (*.csv);;All files (*)</source>
+        <translation>Tables de sons (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Save Table</source>
+        <translation>Enregistrer la table</translation>
+    </message>
+    <message>
+        <source>Tone tables (*.csv)</source>
+        <translation>Tables de sons (*.csv)</translation>
+    </message>
+    <message>
+        <source>Save the changes to &quot;%1&quot;?</source>
+        <translation>Enregistrer les modifications de « %1 » ?</translation>
+    </message>
+    <message>
+        <source>Your changes are lost if you do not save them.</source>
+        <translation>Vos modifications seront perdues si vous ne les enregistrez pas.</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Abandonner</translation>
+    </message>
+    <message>
+        <source>%1 has other hard links. Replacing it gives this name the new contents; the other links keep the old ones.
+Replace it?</source>
+        <translation>%1 a d’autres liens physiques. Le remplacer donne le nouveau contenu à ce nom ; les autres liens gardent l’ancien.
+Le remplacer ?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>&amp;Périphérique de sortie...</translation>
+    </message>
+    <message>
+        <source>SDL names no output device; the system&apos;s default is used.</source>
+        <translation>SDL n’indique aucun périphérique de sortie ; celui du système par défaut est utilisé.</translation>
+    </message>
+    <message>
+        <source>Cannot list the output devices: %1</source>
+        <translation>Impossible de lister les périphériques de sortie : %1</translation>
+    </message>
+    <message>
+        <source>(the system&apos;s default)</source>
+        <translation>(par défaut du système)</translation>
+    </message>
+    <message>
+        <source>Output Device</source>
+        <translation>Périphérique de sortie</translation>
+    </message>
+    <message>
+        <source>Play through:</source>
+        <translation>Jouer sur :</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewController</name>
+    <message>
+        <source>Cannot play the preview: %1</source>
+        <translation>Impossible de jouer l’aperçu : %1</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>Row %1, &quot;%2&quot;: cannot read %3: %4</source>
+        <translation>Ligne %1, « %2 » : impossible de lire %3 : %4</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>Auditioning %1 (loop), %2</source>
+        <translation>Écoute de %1 (en boucle), %2</translation>
+    </message>
+    <message>
+        <source>Playing %1, %2</source>
+        <translation>Lecture de %1, %2</translation>
+    </message>
+    <message>
+        <source>Silence: every sample is 0</source>
+        <translation>Silence : chaque échantillon vaut 0</translation>
+    </message>
+    <message>
+        <source>Silence: %1</source>
+        <translation>Silence : %1</translation>
+    </message>
+    <message>
+        <source>Peak %1 dBFS</source>
+        <translation>Crête %1 dBFS</translation>
+    </message>
+    <message>
+        <source>, no sample clamped</source>
+        <translation>, aucun échantillon écrêté</translation>
+    </message>
+    <message>
+        <source>, %1 of %2 samples clamped at 32767 or -32768</source>
+        <translation>, %1 échantillons sur %2 écrêtés à 32767 ou -32768</translation>
+    </message>
+    <message>
+        <source> (preview of the first %1 s of %2 s)</source>
+        <translation> (aperçu des %1 premières s sur %2 s)</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>1 cell</source>
+        <translation>1 cellule</translation>
+    </message>
+    <message>
+        <source>%1 cells</source>
+        <translation>%1 cellules</translation>
+    </message>
+    <message>
+        <source>%1 %2 rejected and kept %3 text; the first, row %4 &quot;%5&quot;: &quot;%6&quot;. %7.</source>
+        <translation>%1 %2 %3 texte ; la première : ligne %4 « %5 » : « %6 ». %7.</translation>
+    </message>
+    <message>
+        <source>was</source>
+        <translation>a été refusée et garde</translation>
+    </message>
+    <message>
+        <source>were</source>
+        <translation>ont été refusées et gardent</translation>
+    </message>
+    <message>
+        <source>its</source>
+        <translation>son</translation>
+    </message>
+    <message>
+        <source>their</source>
+        <translation>leur</translation>
+    </message>
+</context>
+<context>
+    <name>RenderRunner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Cancelling ...</source>
+        <translation>Annulation ...</translation>
+    </message>
+</context>
+<context>
+    <name>SoundPanel</name>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>A&amp;perçu</translation>
+    </message>
+    <message>
+        <source>Render the table (at most its first 10 s) and play it; no file is written (F5)</source>
+        <translation>Calculer la table (au plus ses 10 premières s) et la jouer ; aucun fichier n’est écrit (F5)</translation>
+    </message>
+    <message>
+        <source>Play/S&amp;top</source>
+        <translation>Lecture/Ar&amp;rêt</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>Arrê&amp;ter</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Rejouer</translation>
+    </message>
+    <message>
+        <source>Live &amp;Audition</source>
+        <translation>Écoute en &amp;direct</translation>
+    </message>
+    <message>
+        <source>Loop the preview and hear every accepted edit at once</source>
+        <translation>Jouer l’aperçu en boucle et entendre aussitôt chaque modification acceptée</translation>
+    </message>
+    <message>
+        <source>Rendering the first 10 s for the preview...</source>
+        <translation>Calcul des 10 premières s pour l’aperçu...</translation>
+    </message>
+    <message>
+        <source>Rendering the preview...</source>
+        <translation>Calcul de l’aperçu...</translation>
+    </message>
+    <message>
+        <source>Rendering the preview: %1%</source>
+        <translation>Calcul de l’aperçu : %1%</translation>
+    </message>
+    <message>
+        <source>Nothing to replay: %1</source>
+        <translation>Rien à rejouer : %1</translation>
+    </message>
+    <message>
+        <source>Largest possible sum: %1 of 32767</source>
+        <translation>Somme la plus grande possible : %1 sur 32767</translation>
+    </message>
+    <message>
+        <source>Over full scale: the mix can clip</source>
+        <translation>Au-dessus de la pleine échelle : le mélange peut saturer</translation>
+    </message>
+    <message>
+        <source>At or below full scale: the mix cannot clip</source>
+        <translation>À la pleine échelle ou en dessous : le mélange ne peut pas saturer</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumView</name>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spectre</translation>
+    </message>
+    <message>
+        <source>No spectrum yet</source>
+        <translation>Pas encore de spectre</translation>
+    </message>
+</context>
+<context>
+    <name>TableEditor</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Rétablir</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Cou&amp;per</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>C&amp;oller</translation>
+    </message>
+    <message>
+        <source>Cl&amp;ear</source>
+        <translation>&amp;Effacer</translation>
+    </message>
+    <message>
+        <source>Fill &amp;Down</source>
+        <translation>Recopier vers le &amp;bas</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Insert Row A&amp;bove</source>
+        <translation>Insérer une ligne au-&amp;dessus</translation>
+    </message>
+    <message>
+        <source>Insert Row Be&amp;low</source>
+        <translation>Insérer une ligne en dess&amp;ous</translation>
+    </message>
+    <message>
+        <source>Dupl&amp;icate Row</source>
+        <translation>D&amp;upliquer la ligne</translation>
+    </message>
+    <message>
+        <source>Delete Ro&amp;ws</source>
+        <translation>&amp;Supprimer les lignes</translation>
+    </message>
+    <message>
+        <source>Move Row &amp;Up</source>
+        <translation>Monter la l&amp;igne</translation>
+    </message>
+    <message>
+        <source>Move Row Dow&amp;n</source>
+        <translation>Descendre la lig&amp;ne</translation>
+    </message>
+    <message>
+        <source>Choose &amp;Wave File...</source>
+        <translation>Choisir un fichier &amp;WAV...</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Annuler : %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Rétablir : %1</translation>
+    </message>
+    <message>
+        <source>The table cannot change while a wave file is being made.</source>
+        <translation>La table ne peut pas changer pendant la création d’un fichier WAV.</translation>
+    </message>
+    <message>
+        <source>Typing in row %1 &quot;%2&quot;</source>
+        <translation>Saisie dans la ligne %1 « %2 »</translation>
+    </message>
+    <message>
+        <source>Undone: %1.</source>
+        <translation>Annulé : %1.</translation>
+    </message>
+    <message>
+        <source>Redone: %1.</source>
+        <translation>Rétabli : %1.</translation>
+    </message>
+    <message>
+        <source>Copied %1 (%2 rows by %3 columns).</source>
+        <translation>%1 copiée(s) (%2 lignes sur %3 colonnes).</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+    <message>
+        <source>Cleared</source>
+        <translation>Effacé</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 : %2.</translation>
+    </message>
+    <message>
+        <source> %1 kept %2 text: &quot;%3&quot; takes no empty text.</source>
+        <translation> %1 : %2 texte est conservé, car « %3 » n’accepte pas de texte vide.</translation>
+    </message>
+    <message>
+        <source>its</source>
+        <translation>son</translation>
+    </message>
+    <message>
+        <source>their</source>
+        <translation>leur</translation>
+    </message>
+    <message>
+        <source>Nothing to paste: the clipboard holds no text.</source>
+        <translation>Rien à coller : le presse-papiers ne contient aucun texte.</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Pasted %1.</source>
+        <translation>%1 collée(s).</translation>
+    </message>
+    <message>
+        <source>Pasted</source>
+        <translation>Collé</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source> into 1 new row</source>
+        <translation> dans 1 nouvelle ligne</translation>
+    </message>
+    <message>
+        <source> into %1 new rows</source>
+        <translation> dans %1 nouvelles lignes</translation>
+    </message>
+    <message>
+        <source> The header row was left out.</source>
+        <translation> La ligne d’en-tête a été omise.</translation>
+    </message>
+    <message>
+        <source> %1 beyond the last column left out.</source>
+        <translation> %1 au-delà de la dernière colonne omise(s).</translation>
+    </message>
+    <message>
+        <source>Fill Down</source>
+        <translation>Recopier vers le bas</translation>
+    </message>
+    <message>
+        <source>Filled %1.</source>
+        <translation>%1 remplie(s).</translation>
+    </message>
+    <message>
+        <source>Inserted 1 row.</source>
+        <translation>1 ligne insérée.</translation>
+    </message>
+    <message>
+        <source>Inserted %1 rows.</source>
+        <translation>%1 lignes insérées.</translation>
+    </message>
+    <message>
+        <source>Insert Row Above</source>
+        <translation>Insérer une ligne au-dessus</translation>
+    </message>
+    <message>
+        <source>Insert Row Below</source>
+        <translation>Insérer une ligne en dessous</translation>
+    </message>
+    <message>
+        <source>Duplicate Row</source>
+        <translation>Dupliquer la ligne</translation>
+    </message>
+    <message>
+        <source>Duplicate Rows</source>
+        <translation>Dupliquer les lignes</translation>
+    </message>
+    <message>
+        <source>Duplicated 1 row.</source>
+        <translation>1 ligne dupliquée.</translation>
+    </message>
+    <message>
+        <source>Duplicated %1 rows.</source>
+        <translation>%1 lignes dupliquées.</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>Supprimer la ligne</translation>
+    </message>
+    <message>
+        <source>Delete Rows</source>
+        <translation>Supprimer les lignes</translation>
+    </message>
+    <message>
+        <source>Deleted 1 row.</source>
+        <translation>1 ligne supprimée.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 rows.</source>
+        <translation>%1 lignes supprimées.</translation>
+    </message>
+    <message>
+        <source>Move Row Up</source>
+        <translation>Monter la ligne</translation>
+    </message>
+    <message>
+        <source>Move Row Down</source>
+        <translation>Descendre la ligne</translation>
+    </message>
+    <message>
+        <source>Choose Wave File</source>
+        <translation>Choisir un fichier WAV</translation>
+    </message>
+    <message>
+        <source>Wave files (*.wav *.WAV);;All files (*)</source>
+        <translation>Fichiers WAV (*.wav *.WAV);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Défini</translation>
+    </message>
+    <message>
+        <source>Drop Wave File</source>
+        <translation>Déposer un fichier WAV</translation>
+    </message>
+    <message>
+        <source>Dropped into</source>
+        <translation>Déposé dans</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformView</name>
+    <message>
+        <source>Waveform</source>
+        <translation>Forme d’onde</translation>
+    </message>
+    <message>
+        <source>No sound rendered yet</source>
+        <translation>Aucun son calculé pour l’instant</translation>
+    </message>
+    <message>
+        <source>%1 samples per pixel</source>
+        <translation>%1 échantillons par pixel</translation>
+    </message>
+    <message>
+        <source>%1 pixels per sample</source>
+        <translation>%1 pixels par échantillon</translation>
+    </message>
+</context>
+</TS>
