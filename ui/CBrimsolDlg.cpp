@@ -1,20 +1,17 @@
 #include "CBrimsolDlg.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -29,6 +26,7 @@
 #include "CAboutDlg.h"
 #include "CBrimsolApp.h"
 #include "DocumentController.h"
+#include "FieldRow.h"
 #include "MakeWaveCommand.h"
 #include "SoundPanel.h"
 #include "TableEditor.h"
@@ -49,7 +47,6 @@ static void InitResources() {
 
 namespace {
 
-constexpr int kFieldWidth = 76;    // pixels, the three edit boxes
 constexpr int kStartWidth = 1120;  // pixels, the window when it first shows
 constexpr int kStartHeight = 640;  // the table above, the waveform and spectrum below
 constexpr char kOutputDeviceKey[] = "audio/outputDevice";
@@ -72,18 +69,18 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
     BuildReloadBar();
     BuildStatusBar();
     BuildSoundPanel();
+    m_fields = new FieldRow(this);
     m_questions = std::make_unique<WindowQuestions>(this, m_sound->Controller());
     m_document = new DocumentController(
-        m_model, m_grid, m_editor->UndoStack(), [this] { return FieldTexts(); }, this);
+        m_model, m_grid, m_editor->UndoStack(), [this] { return m_fields->Texts(); }, this);
     m_makeWave = new MakeWaveCommand(this, m_sound->Controller());
     SetQuestions(m_questions.get(), m_questions.get());
     m_editor->SetTableFolder([this] { return m_document->TableFolder(); });
 
-    QBoxLayout* fieldRow = BuildFieldRow();
     BuildActions();
     BuildMenuBar();
-    BuildLayout(fieldRow);
-    SetTabOrder();
+    BuildLayout();
+    m_fields->SetTabOrderAfter(m_grid);
     ConnectFields();
     ConnectDocument();
 
@@ -101,8 +98,7 @@ CBrimsolDlg::~CBrimsolDlg() {
     m_makeWave = nullptr;
     // Hiding the window after this moves the focus out of a field: its editingFinished must
     // not reach this half-destroyed window.
-    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
-        disconnect(field, nullptr, this, nullptr);
+    disconnect(m_fields, nullptr, this, nullptr);
 }
 
 void CBrimsolDlg::SetQuestions(DocumentQuestions* document, MakeWaveQuestions* makeWave) {
@@ -181,68 +177,7 @@ void CBrimsolDlg::ShowStatus(const QString& text) {
     m_status->setText(text);
 }
 
-QBoxLayout* CBrimsolDlg::BuildFieldRow() {
-    m_fieldGroup = new QWidget(this);
-    m_buttonGroup = new QWidget(this);
-    m_makeWaveFile = new QPushButton(tr("&Make Wave File"), m_buttonGroup);
-    m_makeWaveFile->setObjectName("makeWaveFile");
-    auto* durationLabel = new QLabel(tr("&Duration (in seconds): "), m_fieldGroup);
-    m_durationEdit = new QLineEdit(m_fieldGroup);
-    m_durationEdit->setObjectName("duration");
-    m_durationEdit->setToolTip(tr("From 0.001 to 1000 seconds"));
-    auto* harmonicLabel = new QLabel(tr("Main Freq starts at harmonic &N:"), m_fieldGroup);
-    m_harmonicNEdit = new QLineEdit(m_fieldGroup);
-    m_harmonicNEdit->setObjectName("harmonicN");
-    m_harmonicNEdit->setToolTip(tr("A whole number from 1 to 100"));
-    m_playCheck = new QCheckBox(tr("&Play Wave File"), m_fieldGroup);
-    m_playCheck->setObjectName("playWaveFile");
-    auto* volumeLabel = new QLabel(tr("&Volume Adjust: "), m_fieldGroup);
-    m_volumeEdit = new QLineEdit(m_fieldGroup);
-    m_volumeEdit->setObjectName("volumeAdjust");
-    m_volumeEdit->setToolTip(tr("Any number; every voice's volume is multiplied by it"));
-    m_openTable = new QPushButton(tr("&Open Table..."), m_buttonGroup);
-    m_openTable->setObjectName("openTable");
-    m_saveTable = new QPushButton(tr("&Save Table"), m_buttonGroup);
-    m_saveTable->setObjectName("saveTable");
-
-    durationLabel->setBuddy(m_durationEdit);
-    harmonicLabel->setBuddy(m_harmonicNEdit);
-    volumeLabel->setBuddy(m_volumeEdit);
-    for (QLineEdit* edit : {m_durationEdit, m_harmonicNEdit, m_volumeEdit})
-        edit->setFixedWidth(kFieldWidth);
-    // No button is a default button: Enter in a field does nothing.
-    for (QPushButton* button : {m_makeWaveFile, m_openTable, m_saveTable}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-
-    auto* fields = new QHBoxLayout(m_fieldGroup);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->addWidget(durationLabel);
-    fields->addWidget(m_durationEdit);
-    fields->addSpacing(12);
-    fields->addWidget(harmonicLabel);
-    fields->addWidget(m_harmonicNEdit);
-    fields->addSpacing(12);
-    fields->addWidget(volumeLabel);
-    fields->addWidget(m_volumeEdit);
-    fields->addSpacing(12);
-    fields->addWidget(m_playCheck);
-    fields->addStretch(1);
-    auto* buttons = new QHBoxLayout(m_buttonGroup);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(m_makeWaveFile);
-    buttons->addStretch(1);
-    buttons->addWidget(m_openTable);
-    buttons->addWidget(m_saveTable);
-    // Side by side where they fit, else the buttons below the fields (resizeEvent).
-    m_controlRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_controlRow->addWidget(m_fieldGroup);
-    m_controlRow->addWidget(m_buttonGroup, 1);
-    return m_controlRow;
-}
-
-void CBrimsolDlg::BuildLayout(QBoxLayout* fieldRow) {
+void CBrimsolDlg::BuildLayout() {
     auto* central = new QWidget(this);
     central->setObjectName("centralWidget");
     auto* layout = new QVBoxLayout(central);
@@ -254,45 +189,21 @@ void CBrimsolDlg::BuildLayout(QBoxLayout* fieldRow) {
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
-    layout->addLayout(fieldRow);
+    layout->addWidget(m_fields);
     setCentralWidget(central);
 
-    const int stackedWidth =
-        std::max(m_fieldGroup->sizeHint().width(), m_buttonGroup->sizeHint().width()) +
-        layout->contentsMargins().left() + layout->contentsMargins().right();
+    const int stackedWidth = m_fields->StackedWidth() + layout->contentsMargins().left() +
+                             layout->contentsMargins().right();
     setMinimumSize(std::max(stackedWidth, m_sound->minimumSizeHint().width()), kMinimumHeight);
 }
 
-void CBrimsolDlg::resizeEvent(QResizeEvent* event) {
-    const QMargins margins = centralWidget()->layout()->contentsMargins();
-    const int oneRow = m_fieldGroup->sizeHint().width() + m_controlRow->spacing() +
-                       m_buttonGroup->sizeHint().width() + margins.left() + margins.right();
-    m_controlRow->setDirection(event->size().width() >= oneRow ? QBoxLayout::LeftToRight
-                                                               : QBoxLayout::TopToBottom);
-    QMainWindow::resizeEvent(event);
-}
-
-void CBrimsolDlg::SetTabOrder() {
-    // The order on the screen: the grid, then the fields left to right, then the buttons.
-    setTabOrder(m_grid, m_durationEdit);
-    setTabOrder(m_durationEdit, m_harmonicNEdit);
-    setTabOrder(m_harmonicNEdit, m_volumeEdit);
-    setTabOrder(m_volumeEdit, m_playCheck);
-    setTabOrder(m_playCheck, m_makeWaveFile);
-    setTabOrder(m_makeWaveFile, m_openTable);
-    setTabOrder(m_openTable, m_saveTable);
-}
-
 void CBrimsolDlg::ConnectFields() {
-    connect(m_makeWaveFile, &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
-    connect(m_openTable, &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
-    connect(m_saveTable, &QPushButton::clicked, this, &CBrimsolDlg::OnSave);
-    for (QLineEdit* field : {m_durationEdit, m_harmonicNEdit, m_volumeEdit}) {
-        connect(field, &QLineEdit::editingFinished, this, &CBrimsolDlg::OnSoundEdit);
-        // The settings are part of the table file: a typed change is an unsaved change.
-        connect(field, &QLineEdit::textEdited, this, [this] { m_document->SetModified(true); });
-    }
-    connect(m_playCheck, &QCheckBox::clicked, this, [this] { m_document->SetModified(true); });
+    connect(m_fields->MakeWaveButton(), &QPushButton::clicked, this, &CBrimsolDlg::OnMakeWaveFile);
+    connect(m_fields->OpenButton(), &QPushButton::clicked, this, &CBrimsolDlg::OnOpenTable);
+    connect(m_fields->SaveButton(), &QPushButton::clicked, this, &CBrimsolDlg::OnSave);
+    connect(m_fields, &FieldRow::editingFinished, this, &CBrimsolDlg::OnSoundEdit);
+    // The settings are part of the table file: a typed change is an unsaved change.
+    connect(m_fields, &FieldRow::edited, this, [this] { m_document->SetModified(true); });
 }
 
 void CBrimsolDlg::ConnectDocument() {
@@ -436,7 +347,8 @@ bool CBrimsolDlg::IsRunning() const {
 
 void CBrimsolDlg::SetRunning(bool running) {
     m_model->SetLocked(running);
-    for (QPushButton* button : {m_makeWaveFile, m_openTable, m_saveTable})
+    for (QPushButton* button :
+         {m_fields->MakeWaveButton(), m_fields->OpenButton(), m_fields->SaveButton()})
         button->setEnabled(!running);
     for (QAction* action :
          {m_newAction, m_openAction, m_saveAction, m_saveAsAction, m_makeWaveAction})
@@ -446,22 +358,9 @@ void CBrimsolDlg::SetRunning(bool running) {
         if (action != m_aboutAction && !action->isSeparator()) action->setEnabled(!running);
 }
 
-brimsol::TableSettings CBrimsolDlg::FieldTexts() const {
-    brimsol::TableSettings settings;
-    settings.duration = m_durationEdit->text().toStdString();
-    settings.harmonicN = m_harmonicNEdit->text().toStdString();
-    settings.volumeAdjust = m_volumeEdit->text().toStdString();
-    settings.playWaveFile = m_playCheck->isChecked();
-    return settings;
-}
-
 void CBrimsolDlg::ShowSettings() {
     const brimsol::ToneDocument& document = m_document->Held();
-    using brimsol::SettingField;
-    m_durationEdit->setText(QString::fromStdString(document.SettingText(SettingField::Duration)));
-    m_harmonicNEdit->setText(QString::fromStdString(document.SettingText(SettingField::HarmonicN)));
-    m_volumeEdit->setText(QString::fromStdString(document.SettingText(SettingField::VolumeAdjust)));
-    m_playCheck->setChecked(document.PlayWaveFile());
+    m_fields->Show(document);
     // The values stand as read once they all pass; a bad one is named when the fields are read.
     const brimsol::SettingsCheck check = document.CheckedSettings();
     m_playWaveFile = check.playWaveFile;
@@ -483,9 +382,7 @@ void CBrimsolDlg::RememberRead(const brimsol::SettingsCheck& check) {
 }
 
 void CBrimsolDlg::FailField(brimsol::SettingField field, const QString& message) {
-    QLineEdit* edit = field == brimsol::SettingField::Duration    ? m_durationEdit
-                      : field == brimsol::SettingField::HarmonicN ? m_harmonicNEdit
-                                                                  : m_volumeEdit;
+    QLineEdit* edit = m_fields->Field(field);
     m_documentQuestions->ShowWarning(message);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
@@ -568,11 +465,11 @@ void CBrimsolDlg::BuildSoundPanel() {
 
     auto* separator = new QAction(this);
     separator->setSeparator(true);
-    auto* device = new QAction(tr("Output &Device..."), this);
-    device->setObjectName("outputDeviceAction");
-    connect(device, &QAction::triggered, this, &CBrimsolDlg::ChooseOutputDevice);
     addActions({separator, m_sound->PreviewAction(), m_sound->PlayStopAction(),
-                m_sound->StopAction(), m_sound->ReplayAction(), m_sound->AuditionAction(), device});
+                m_sound->StopAction(), m_sound->ReplayAction(), m_sound->AuditionAction(),
+                m_sound->OutputDeviceAction()});
+    connect(m_sound, &SoundPanel::outputDeviceChosen, this,
+            [](const QString& name) { QSettings().setValue(kOutputDeviceKey, name); });
     const QString remembered = QSettings().value(kOutputDeviceKey).toString();
     if (!remembered.isEmpty()) m_sound->Controller()->SetOutputDevice(remembered);
 }
@@ -585,26 +482,4 @@ void CBrimsolDlg::OnSoundEdit() {
     m_sound->SelectRow(m_model->Table(), current.isValid() ? current.row() + 1 : 0,
                        check.settings.harmonicN);
     m_sound->TableEdited();
-}
-
-void CBrimsolDlg::ChooseOutputDevice() {
-    QString error;
-    QStringList devices = m_sound->Controller()->OutputDevices(error);
-    if (devices.isEmpty()) {
-        m_documentQuestions->ShowWarning(
-            error.isEmpty() ? tr("SDL names no output device; the system's default is used.")
-                            : tr("Cannot list the output devices: %1").arg(error));
-        return;
-    }
-    const QString defaultName = tr("(the system's default)");
-    devices.prepend(defaultName);
-    bool ok = false;
-    const QString current = QString::fromStdString(m_sound->Controller()->Player().OutputDevice());
-    const int at = std::max<int>(0, static_cast<int>(devices.indexOf(current)));
-    const QString chosen = QInputDialog::getItem(this, tr("Output Device"), tr("Play through:"),
-                                                 devices, at, false, &ok);
-    if (!ok) return;
-    const QString name = chosen == defaultName ? QString() : chosen;
-    m_sound->Controller()->SetOutputDevice(name);
-    QSettings().setValue(kOutputDeviceKey, name);
 }

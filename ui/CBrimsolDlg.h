@@ -17,15 +17,12 @@
 #include "document/ToneDocument.h"
 
 class DocumentController;
+class FieldRow;
 class MakeWaveCommand;
 class QAction;
-class QBoxLayout;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPushButton;
 class QTableView;
 class SoundPanel;
 class TableEditor;
@@ -90,16 +87,12 @@ protected:
     /// The close box, Quit and the end of a session: asks first about unsaved changes; a run
     /// still going is cancelled and the window closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
-    /// Stacks the fields and the buttons when one row does not fit.
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildGrid();
     void BuildReloadBar();
     void BuildStatusBar();
-    QBoxLayout* BuildFieldRow();
-    void BuildLayout(QBoxLayout* fieldRow);
-    void SetTabOrder();
+    void BuildLayout();
     void ConnectFields();
     void BuildActions();
     void BuildMenuBar();
@@ -108,11 +101,8 @@ private:
     void ConnectDocument();
     void RestoreWindowSize();
     void SetRunning(bool running);
-    void ChooseOutputDevice();
     void ShowStatus(const QString& text);
 
-    /// The fields as the table file's settings.
-    brimsol::TableSettings FieldTexts() const;
     /// The document's settings in the fields.
     void ShowSettings();
     /// Remembers the values that `check` read, up to its first failing field.
@@ -146,18 +136,9 @@ private:
     QAction* m_aboutAction = nullptr;
     QWidget* m_reloadBar = nullptr;
     QLabel* m_reloadText = nullptr;
-    QWidget* m_fieldGroup = nullptr;
-    QWidget* m_buttonGroup = nullptr;
-    QBoxLayout* m_controlRow = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_playback = nullptr;
-    QPushButton* m_makeWaveFile = nullptr;
-    QLineEdit* m_durationEdit = nullptr;
-    QLineEdit* m_harmonicNEdit = nullptr;
-    QCheckBox* m_playCheck = nullptr;
-    QLineEdit* m_volumeEdit = nullptr;
-    QPushButton* m_openTable = nullptr;
-    QPushButton* m_saveTable = nullptr;
+    FieldRow* m_fields = nullptr;
     SoundPanel* m_sound = nullptr;
     bool m_closeAfterRun = false;
 };

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +42,9 @@ SoundPanel::SoundPanel(QWidget* parent) : QWidget(parent) {
     for (QAction* a : {m_preview, m_playStop, m_stop, m_replay, m_audition})
         a->setShortcutContext(Qt::WindowShortcut);
     addActions({m_preview, m_playStop, m_stop, m_replay, m_audition});
+    m_outputDevice = new QAction(tr("Output &Device..."), this);
+    m_outputDevice->setObjectName("outputDeviceAction");
+    connect(m_outputDevice, &QAction::triggered, this, &SoundPanel::ChooseOutputDevice);
 
     auto* transport = new QHBoxLayout;
     transport->setContentsMargins(0, 0, 0, 0);
@@ -176,4 +181,27 @@ void SoundPanel::OnRendered(std::shared_ptr<const RenderedSound> sound) {
     } else {
         emit statusText(text);
     }
+}
+
+void SoundPanel::ChooseOutputDevice() {
+    QString error;
+    QStringList devices = m_controller->OutputDevices(error);
+    if (devices.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Brimsol"),
+                             error.isEmpty()
+                                 ? tr("SDL names no output device; the system's default is used.")
+                                 : tr("Cannot list the output devices: %1").arg(error));
+        return;
+    }
+    const QString defaultName = tr("(the system's default)");
+    devices.prepend(defaultName);
+    bool ok = false;
+    const QString current = QString::fromStdString(m_controller->Player().OutputDevice());
+    const int at = std::max<int>(0, static_cast<int>(devices.indexOf(current)));
+    const QString chosen = QInputDialog::getItem(this, tr("Output Device"), tr("Play through:"),
+                                                 devices, at, false, &ok);
+    if (!ok) return;
+    const QString name = chosen == defaultName ? QString() : chosen;
+    m_controller->SetOutputDevice(name);
+    emit outputDeviceChosen(name);
 }

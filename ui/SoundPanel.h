@@ -41,6 +41,8 @@ public:
     QAction* StopAction() const { return m_stop; }          // F6
     QAction* ReplayAction() const { return m_replay; }
     QAction* AuditionAction() const { return m_audition; }  // checkable
+    /// Lists SDL's output devices and plays through the one chosen.
+    QAction* OutputDeviceAction() const { return m_outputDevice; }
 
     /// After an accepted edit of a cell or a field: updates the forecast and, while
     /// auditioning, renders the new table.
@@ -59,6 +61,8 @@ signals:
     void fileAnalysed(const QString& text);
     /// The player's state for the status line ("Playing NAME, 0:03 of 0:10").
     void playbackText(const QString& text);
+    /// The user chose the output device `name` (empty: the system's default).
+    void outputDeviceChosen(const QString& name);
 
 private:
     void OnPreview();
@@ -66,6 +70,7 @@ private:
     void OnReplay();
     void OnAuditionToggled(bool on);
     void OnRendered(std::shared_ptr<const RenderedSound> sound);
+    void ChooseOutputDevice();
     bool TakeTable(brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings);
 
     PreviewController* m_controller = nullptr;
@@ -78,6 +83,7 @@ private:
     QAction* m_stop = nullptr;
     QAction* m_replay = nullptr;
     QAction* m_audition = nullptr;
+    QAction* m_outputDevice = nullptr;
     TableSource m_source;
     bool m_forecastOver = false;
 };
