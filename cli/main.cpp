@@ -446,9 +446,9 @@ Exit status:
 struct CommandLine {
     CLI::App app{"Renders a tone table (CSV) into a 96 kHz mono 16-bit wave file.", kProgram};
     RenderRequest request;
-    std::string duration = "1";
-    std::string harmonicN = "1";
-    std::string volumeAdjust = "1";
+    std::string duration;
+    std::string harmonicN;
+    std::string volumeAdjust;
     std::string reportFile;
     bool printTemplate = false;
     bool printVersion = false;
