@@ -203,7 +203,12 @@ void CBrimsolDlg::ConnectFields() {
     connect(m_fields->SaveButton(), &QPushButton::clicked, this, &CBrimsolDlg::OnSave);
     connect(m_fields, &FieldRow::editingFinished, this, &CBrimsolDlg::OnSoundEdit);
     // The settings are part of the table file: a typed change is an unsaved change.
-    connect(m_fields, &FieldRow::edited, this, [this] { m_document->SetModified(true); });
+    // The sound panel's snapshot follows every keystroke, so that Preview never renders a
+    // field's older value.
+    connect(m_fields, &FieldRow::edited, this, [this] {
+        m_document->SetModified(true);
+        OnSoundEdit();
+    });
 }
 
 void CBrimsolDlg::ConnectDocument() {
@@ -446,15 +451,6 @@ void CBrimsolDlg::closeEvent(QCloseEvent* event) {
 
 void CBrimsolDlg::BuildSoundPanel() {
     m_sound = new SoundPanel(this);
-    m_sound->SetTableSource([this](brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings) {
-        brimsol::SettingsCheck check;
-        const bool ok = m_document->CheckFields(check);
-        RememberRead(check);
-        if (!ok) return false;
-        table = m_document->Document().Resolved();
-        settings = check.settings;
-        return true;
-    });
     connect(m_sound, &SoundPanel::statusText, m_status, &QLabel::setText);
     connect(m_sound, &SoundPanel::fileAnalysed, this,
             [this](const QString& text) { ShowStatus(m_status->text() + "\n" + text); });
@@ -475,11 +471,19 @@ void CBrimsolDlg::BuildSoundPanel() {
 }
 
 void CBrimsolDlg::OnSoundEdit() {
+    SoundSnapshot snapshot;
     const brimsol::SettingsCheck check = m_document->Document().CheckedSettings();
-    if (!check.ok) return;  // the field's own check speaks when it is used
-    const QModelIndex current = m_grid->currentIndex();
-    // View row r is table row r + 1; 0 marks nothing.
-    m_sound->SelectRow(m_model->Table(), current.isValid() ? current.row() + 1 : 0,
-                       check.settings.harmonicN);
-    m_sound->TableEdited();
+    if (!check.ok) {
+        const brimsol::SettingNote& bad = check.errors.front();
+        snapshot.problem = tr("Not rendered. %1: %2")
+                               .arg(QString::fromLatin1(brimsol::SettingName(bad.field)),
+                                    QString::fromStdString(bad.message));
+    } else {
+        snapshot.table = m_document->Held().Resolved();
+        snapshot.settings = check.settings;
+        // View row r is table row r + 1.
+        const QModelIndex current = m_grid->currentIndex();
+        snapshot.currentRow = current.isValid() ? current.row() + 1 : 0;
+    }
+    m_sound->SetSnapshot(std::move(snapshot));
 }

@@ -109,8 +109,8 @@ private:
     void RememberRead(const brimsol::SettingsCheck& check);
     /// Shows `message` for the field of `field` and selects its text.
     void FailField(brimsol::SettingField field, const QString& message);
-    /// After an accepted edit of a cell or a field, and a new current row: the sound panel's
-    /// forecast, marks and live audition.
+    /// After an accepted edit of a cell or a field, and a new current row: a snapshot of the
+    /// table and the settings for the sound panel.
     void OnSoundEdit();
 
     double m_duration = brimsol::ToneDocument::kDefaultDuration;

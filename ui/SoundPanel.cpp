@@ -100,7 +100,13 @@ SoundPanel::SoundPanel(QWidget* parent) : QWidget(parent) {
 }
 
 bool SoundPanel::TakeTable(ToneTable& table, MakeWaveSettings& settings) {
-    return m_source && m_source(table, settings);
+    if (!m_snapshot.problem.isEmpty()) {
+        emit statusText(m_snapshot.problem);
+        return false;
+    }
+    table = m_snapshot.table;
+    settings = m_snapshot.settings;
+    return true;
 }
 
 void SoundPanel::OnPreview() {
@@ -135,12 +141,12 @@ void SoundPanel::OnAuditionToggled(bool on) {
     m_controller->SetAudition(on, table, settings);
 }
 
-void SoundPanel::TableEdited() {
-    ToneTable table;
-    MakeWaveSettings settings;
-    if (!TakeTable(table, settings)) return;
-    ShowForecast(ForecastPeakSum(table, settings.volumeAdjust));
-    m_controller->TableChanged(table, settings);
+void SoundPanel::SetSnapshot(SoundSnapshot snapshot) {
+    m_snapshot = std::move(snapshot);
+    if (!m_snapshot.problem.isEmpty()) return;
+    SelectRow(m_snapshot.table, m_snapshot.currentRow, m_snapshot.settings.harmonicN);
+    ShowForecast(ForecastPeakSum(m_snapshot.table, m_snapshot.settings.volumeAdjust));
+    m_controller->TableChanged(m_snapshot.table, m_snapshot.settings);
 }
 
 void SoundPanel::SelectRow(const ToneTable& table, int row, std::int32_t harmonicN) {

@@ -231,11 +231,7 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     MakeWaveSettings settings;
     settings.duration = 0.2;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
     panel.PreviewAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
@@ -256,11 +252,7 @@ void TestSoundPanel::stopEndsThePreviewAndClosesTheDevice() {
     MakeWaveSettings settings;
     settings.duration = 5;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     panel.PreviewAction()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(panel.Controller()->Player().IsPlaying(), 10000);
     QTest::qWait(200);
@@ -277,11 +269,7 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     MakeWaveSettings settings;
     settings.duration = 0.3;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     const auto before = Rendered(table, settings);
     QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
     panel.AuditionAction()->setChecked(true);
@@ -292,7 +280,7 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     table.SetCellText(1, kColMainFrequency, "660");
     table.SetCellText(1, kColMainVolume, "9000");
     const auto after = Rendered(table, settings);
-    panel.TableEdited();
+    panel.SetSnapshot({table, settings});
     QTRY_VERIFY_WITH_TIMEOUT(rendered.count() >= 2, 10000);
     QTest::qWait(500);
     QVERIFY(panel.Controller()->Player().IsPlaying());
