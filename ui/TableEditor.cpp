@@ -19,7 +19,6 @@
 #include <set>
 
 #include "CellChangeSet.h"
-#include "CellTextsCommand.h"
 #include "InsertRowsCommand.h"
 #include "MoveRowsCommand.h"
 #include "RemoveRowsCommand.h"
