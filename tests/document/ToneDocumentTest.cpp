@@ -191,6 +191,14 @@ TEST_F(DocumentFile, LoadTakesTheTableTheSettingsAndTheFile) {
     EXPECT_FALSE(document.ChangedOnDisk());
 }
 
+TEST_F(DocumentFile, ATableOfTheHeaderAloneGetsOneBlankRowToGrowFrom) {
+    const std::string path = folder.Write("header.csv", "Wave file name,Main Volume\n");
+    ToneDocument document;
+    ASSERT_TRUE(document.Load(path).ok);
+    ASSERT_EQ(document.Table().RowCount(), 2);
+    EXPECT_EQ(document.Table().CellText(1, kColWaveFile), "blank");
+}
+
 TEST_F(DocumentFile, ARefusedFileLeavesTheDocumentAsItWas) {
     const std::string good = folder.Write("good.csv", Table());
     const std::string bad = folder.Write("bad.csv", kHeader + "sine.wav,abc\n");

@@ -117,6 +117,7 @@ private slots:
     void previewPlaysTheTableWithoutWritingAnyFile();
     void stopEndsThePreviewAndClosesTheDevice();
     void anEditDuringAuditionChangesWhatReachesTheDevice();
+    void aSnapshotWithAProblemRendersNothingAndSaysWhy();
     void theForecastTurnsRedAboveFullScale_data();
     void theForecastTurnsRedAboveFullScale();
     void theStatusTextsNameLevelsClippingAndSilence_data();
@@ -301,6 +302,30 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     QVERIFY2(b != std::string::npos && b > a2, "the edited table reached the device after it");
     QVERIFY2(Find(device, oldStart, b) == std::string::npos, "nothing of the old table after it");
     QVERIFY2(Find(device, after, b - 1) == b - 1, "the edited table whole");
+}
+
+void TestSoundPanel::aSnapshotWithAProblemRendersNothingAndSaysWhy() {
+    SoundPanel panel;
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "20000");
+    MakeWaveSettings settings;
+    panel.SetSnapshot({table, settings, 1});
+    const QString forecast = panel.ForecastText();
+    QSignalSpy status(&panel, &SoundPanel::statusText);
+    QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
+    const QString problem =
+        QStringLiteral("Not rendered. Duration (in seconds): Please enter a number.");
+    panel.SetSnapshot({{}, {}, 0, problem});
+    QCOMPARE(panel.ForecastText(), forecast);  // the last good forecast stays
+    panel.PreviewAction()->trigger();
+    panel.AuditionAction()->setChecked(true);
+    QVERIFY(!panel.AuditionAction()->isChecked());
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(status.at(0).at(0).toString(), problem);
+    QTest::qWait(100);
+    QCOMPARE(rendered.count(), 0);
+    QVERIFY(!panel.Controller()->IsRendering());
 }
 
 void TestSoundPanel::theForecastTurnsRedAboveFullScale_data() {
