@@ -86,8 +86,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
 
     ShowSettings();
     OnSoundEdit();
-    m_document->SetModified(false);
-    setWindowTitle(tr("%1[*] \u2013 %2").arg(m_document->DisplayName(), QStringLiteral("Brimsol")));
+    m_document->UpdateTitle();
     RestoreWindowSize();
     m_grid->setFocus();
 }
@@ -216,7 +215,11 @@ void CBrimsolDlg::ConnectDocument() {
     connect(m_document, &DocumentController::statusAppended, this,
             [this](const QString& text) { ShowStatus(m_status->text() + "\n" + text); });
     connect(m_document, &DocumentController::titleChanged, this, &QWidget::setWindowTitle);
-    connect(m_document, &DocumentController::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_document, &DocumentController::modifiedChanged, this, [this](bool modified) {
+        setWindowModified(modified);
+        // Reloading would drop the changes now: the next Save asks instead.
+        if (modified) m_reloadBar->hide();
+    });
     connect(m_document, &DocumentController::documentReplaced, this, [this] {
         m_reloadBar->hide();
         ShowSettings();

@@ -56,6 +56,9 @@ public:
     /// false marks all as saved, the table's undo stack clean.
     void SetModified(bool modified);
 
+    /// Emits the title and the modified mark as they stand.
+    void UpdateTitle();
+
     /// The settings checked; on the first failing one emits settingRefused and returns false.
     bool CheckFields(brimsol::SettingsCheck& check);
 
@@ -105,7 +108,6 @@ private:
     void AddRecentFile(const QString& path);
     void Watch();
     void OnFileChanged(const QString& path);
-    void UpdateTitle();
 
     ToneTableModel* m_model;
     QTableView* m_grid;

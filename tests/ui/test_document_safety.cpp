@@ -76,6 +76,7 @@ private slots:
     void saveAsOntoTheOwnChangedFileAsksToo();
     void anUnmodifiedTableOffersToReloadAChangeOnDisk();
     void aDeclinedReloadIsAskedAgainOnSave();
+    void anEditWithdrawsTheOfferToReload();
     void theOwnSaveIsNoChangeOnDisk();
     void theWindowIsAMainWindowNotADialog();
     void aNewTableIsProposedAsABrimsolCsvFile();
@@ -247,6 +248,23 @@ void TestDocumentSafety::aDeclinedReloadIsAskedAgainOnSave() {
     QVERIFY(!dlg.OnSave());
     QCOMPARE(dlg.changedOnDiskAsked.size(), 1);
     QCOMPARE(ReadAll(path), theirs);
+}
+
+void TestDocumentSafety::anEditWithdrawsTheOfferToReload() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QString path = OpenTable(dlg);
+    auto* bar = dlg.findChild<QWidget*>(QStringLiteral("reloadBar"));
+    const QByteArray theirs = kHeader + "sine.wav,8,,,8\n";
+    SaveByAnotherProgram(path, theirs);
+    QTRY_VERIFY(bar->isVisible());
+    SetCell(dlg, 1, 4, "550");  // reloading now would drop this edit
+    QVERIFY(!bar->isVisible());
+    dlg.diskChoice = DiskChoice::Overwrite;
+    QVERIFY(dlg.OnSave());
+    QCOMPARE(dlg.changedOnDiskAsked.size(), 1);
+    QVERIFY(ReadAll(path).contains("sine.wav,1000,,,550"));
 }
 
 void TestDocumentSafety::theOwnSaveIsNoChangeOnDisk() {
