@@ -4,8 +4,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +26,7 @@
 #include "DocumentController.h"
 #include "FieldRow.h"
 #include "MakeWaveCommand.h"
+#include "ReloadBar.h"
 #include "SoundPanel.h"
 #include "TableEditor.h"
 #include "ToneTableModel.h"
@@ -51,7 +50,6 @@ constexpr int kStartWidth = 1120;  // pixels, the window when it first shows
 constexpr int kStartHeight = 640;  // the table above, the waveform and spectrum below
 constexpr char kOutputDeviceKey[] = "audio/outputDevice";
 constexpr char kGeometryKey[] = "window/geometry";
-constexpr int kHeaderPadding = 8;    // pixels around the two header lines
 constexpr int kMinimumHeight = 560;  // the table, the sound panel and two rows of controls
 
 QString Native(const QString& path) {
@@ -66,7 +64,10 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(CBrimsolApp::Icon());
 
     BuildGrid();
-    BuildReloadBar();
+    m_reloadBar = new ReloadBar(this);
+    connect(m_reloadBar, &ReloadBar::reloadRequested, this, [this] {
+        if (!IsRunning()) m_document->Reload();
+    });
     BuildStatusBar();
     BuildSoundPanel();
     m_fields = new FieldRow(this);
@@ -108,18 +109,11 @@ void CBrimsolDlg::SetQuestions(DocumentQuestions* document, MakeWaveQuestions* m
 
 void CBrimsolDlg::BuildGrid() {
     m_model = new ToneTableModel(this);
-    m_grid = new ToneTableView(this);
+    auto* grid = new ToneTableView(this);
+    m_grid = grid;
     m_grid->setObjectName("grid");
     m_grid->setModel(m_model);
-    // "harmonic 25" is wider than its 65-pixel column: headers wrap onto two lines.
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    header->setMinimumHeight(2 * header->fontMetrics().height() + kHeaderPadding);
-    for (int column = 0; column < brimsol::kColumnCount; ++column) {
-        const int width = brimsol::ColumnWidth(column);
-        if (width > 0) m_grid->setColumnWidth(column, width);
-    }
+    grid->SetUpColumns();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) m_model->OnCurrentRowChanged(current.row());
@@ -133,30 +127,6 @@ void CBrimsolDlg::BuildGrid() {
                        .arg(row)
                        .arg(QString::fromStdString(brimsol::ToneTable::CellRule(column))));
     });
-}
-
-void CBrimsolDlg::BuildReloadBar() {
-    // Offered without a box when another program changed the file and nothing here is
-    // unsaved; declined, the next Save asks.
-    m_reloadBar = new QWidget(this);
-    m_reloadBar->setObjectName("reloadBar");
-    m_reloadText = new QLabel(m_reloadBar);
-    m_reloadText->setTextFormat(Qt::PlainText);
-    auto* reload = new QPushButton(tr("&Reload"), m_reloadBar);
-    reload->setObjectName("reloadButton");
-    auto* keep = new QPushButton(tr("&Keep This Table"), m_reloadBar);
-    keep->setObjectName("keepButton");
-    auto* row = new QHBoxLayout(m_reloadBar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_reloadText, 1);
-    row->addWidget(reload);
-    row->addWidget(keep);
-    m_reloadBar->hide();
-    connect(reload, &QPushButton::clicked, this, [this] {
-        m_reloadBar->hide();
-        if (!IsRunning()) m_document->Reload();
-    });
-    connect(keep, &QPushButton::clicked, m_reloadBar, &QWidget::hide);
 }
 
 void CBrimsolDlg::BuildStatusBar() {
@@ -230,11 +200,7 @@ void CBrimsolDlg::ConnectDocument() {
         // Later, on the event loop: the entry whose command runs now must outlive its signal.
         QTimer::singleShot(0, this, &CBrimsolDlg::UpdateRecentMenu);
     });
-    connect(m_document, &DocumentController::changedOnDisk, this, [this](const QString& path) {
-        m_reloadText->setText(
-            tr("%1 was changed by another program. Reload it?").arg(Native(path)));
-        m_reloadBar->show();
-    });
+    connect(m_document, &DocumentController::changedOnDisk, m_reloadBar, &ReloadBar::Offer);
     connect(m_makeWave, &MakeWaveCommand::statusText, this, &CBrimsolDlg::ShowStatus);
     connect(m_makeWave, &MakeWaveCommand::runningChanged, this, &CBrimsolDlg::SetRunning);
     connect(m_makeWave, &MakeWaveCommand::finished, this, [this] {

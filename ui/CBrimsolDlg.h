@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTableView;
+class ReloadBar;
 class SoundPanel;
 class TableEditor;
 class ToneTableModel;
@@ -90,7 +91,6 @@ protected:
 
 private:
     void BuildGrid();
-    void BuildReloadBar();
     void BuildStatusBar();
     void BuildLayout();
     void ConnectFields();
@@ -134,8 +134,7 @@ private:
     QAction* m_makeWaveAction = nullptr;
     QAction* m_quitAction = nullptr;
     QAction* m_aboutAction = nullptr;
-    QWidget* m_reloadBar = nullptr;
-    QLabel* m_reloadText = nullptr;
+    ReloadBar* m_reloadBar = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_playback = nullptr;
     FieldRow* m_fields = nullptr;
