@@ -13,6 +13,8 @@
 namespace brimsol {
 namespace {
 
+constexpr char kOutOfMemory[] = "Out of memory.";
+
 FileIdentity IdentityOf(const struct stat& status) {
     FileIdentity identity;
     identity.exists = true;
@@ -143,7 +145,15 @@ ToneDocument::LoadResult ToneDocument::Load(const std::string& path) {
     // The identity is taken before the file is read: a change in between then shows as a
     // change on disk, never the other way round.
     const FileIdentity identity = FileIdentity::Of(path);
-    CsvReadResult read = ReadToneTableCsv(path);
+    return Take(ReadToneTableCsv(path), path, identity);
+}
+
+ToneDocument::LoadResult ToneDocument::LoadText(const std::string& text, const std::string& name) {
+    return Take(ParseToneTableCsv(text, name), {}, {});
+}
+
+ToneDocument::LoadResult ToneDocument::Take(CsvReadResult read, const std::string& path,
+                                            const FileIdentity& identity) {
     LoadResult result;
     if (!read.ok) {
         result.error = read.error;
@@ -159,28 +169,11 @@ ToneDocument::LoadResult ToneDocument::Load(const std::string& path) {
         m_path = path;
         m_identity = identity;
     } catch (const std::bad_alloc&) {
-        result.error = "Out of memory.";
+        result.error = kOutOfMemory;
         return result;
     }
     result.ok = true;
     result.missingFiles = std::move(read.missingFiles);
-    return result;
-}
-
-ToneDocument::LoadResult ToneDocument::LoadText(const std::string& text, const std::string& name) {
-    CsvReadResult read = ParseToneTableCsv(text, name);
-    LoadResult result;
-    if (!read.ok) {
-        result.error = read.error;
-        return result;
-    }
-    if (read.table.RowCount() == 1) read.table.OnSelectionChanged(0);
-    DropEmptySettings(read.settings);
-    m_table = std::move(read.table);
-    m_settings = read.settings;
-    m_path.clear();
-    m_identity = {};
-    result.ok = true;
     return result;
 }
 
@@ -218,7 +211,7 @@ ToneDocument::SaveResult ToneDocument::Save(const std::string& path,
         }
         result.ok = true;
     } catch (const std::bad_alloc&) {
-        result.error = "Out of memory.";
+        result.error = kOutOfMemory;
     }
     return result;
 }

@@ -16,6 +16,7 @@
 #include "job/MakeWaveJob.h"
 #include "table/TableSettings.h"
 #include "table/ToneTable.h"
+#include "table/ToneTableCsv.h"
 #include "table/WaveFileNames.h"
 
 namespace brimsol {
@@ -165,6 +166,10 @@ public:
     bool IsOwnFile(const std::string& path) const;
 
 private:
+    /// The document becomes `read`'s table and settings, of the file at `path` (none when
+    /// empty) with `identity`; a refused read leaves it as it was.
+    LoadResult Take(CsvReadResult read, const std::string& path, const FileIdentity& identity);
+
     ToneTable m_table;
     TableSettings m_settings;
     std::string m_path;
