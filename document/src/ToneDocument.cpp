@@ -267,7 +267,9 @@ bool ToneDocument::ChangedOnDisk() const {
 }
 
 bool ToneDocument::IsOwnFile(const std::string& path) const {
-    return HasFile() && NamesFile(FileIdentity::Of(m_path), path);
+    // The file now at the document's path, and the one last read or written there, which
+    // another program may have moved elsewhere.
+    return HasFile() && (NamesFile(FileIdentity::Of(m_path), path) || NamesFile(m_identity, path));
 }
 
 }  // namespace brimsol

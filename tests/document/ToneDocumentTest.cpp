@@ -311,6 +311,11 @@ TEST_F(DocumentFile, TheOwnFileIsKnownByAnyPathOrLink) {
     EXPECT_TRUE(document.IsOwnFile(folder.File("sub/../t.csv")));
     EXPECT_FALSE(document.IsOwnFile(otherFile));
     EXPECT_FALSE(document.IsOwnFile(folder.File("new.wav")));
+
+    // Moved away by another program, the table is still the document's own under its new name.
+    std::filesystem::rename(path, folder.File("moved.csv"));
+    EXPECT_TRUE(document.IsOwnFile(folder.File("moved.csv")));
+    EXPECT_FALSE(document.IsOwnFile(path));
 }
 
 TEST(DocumentFileNames, APipeOrNothingIsNeverTheTablesFile) {

@@ -162,7 +162,8 @@ public:
     /// True when the document has a file and the file at its path is no longer the one last
     /// read or written: changed, replaced (a save by rename) or gone.
     bool ChangedOnDisk() const;
-    /// True when `path` names the document's own file, by any path or link.
+    /// True when `path` names the document's own file, by any path or link: the file at its
+    /// path, or the file last read or written there wherever it was moved.
     bool IsOwnFile(const std::string& path) const;
 
 private:
