@@ -25,7 +25,7 @@
 #include "WaveformView.h"
 #include "analysis/WaveformSummary.h"
 #include "audio/WavePlayer.h"
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "job/MemoryRender.h"
 #include "table/ToneTable.h"
 

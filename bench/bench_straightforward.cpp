@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RowVoices.h"
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "render/MixBuffer.h"
 #include "render/RenderVoice.h"
 #include "sources/SampleSourceCache.h"

@@ -374,11 +374,8 @@ int Render(const RenderRequest& request) {
 
     for (const SourceWarning& warning : result.formatWarnings)
         PrintWarning(DescribeFormatWarning(warning));
-    for (const SourceWarning& warning : result.warnings) {
-        PrintWarning("row " + std::to_string(warning.row) + ", column \"" +
-                     ToneTable::HeaderText(warning.column) + "\": cannot read " +
-                     Quote(warning.file) + ": " + warning.reason);
-    }
+    for (const SourceWarning& warning : result.warnings)
+        PrintWarning(DescribeSourceWarning(warning));
     switch (result.status) {
         case MakeWaveResult::Status::Written:
             break;
@@ -666,7 +663,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        PrintError("Out of memory.");
+        PrintError(kMsgOutOfMemory);
         return kExitNotWritten;
     }
 }

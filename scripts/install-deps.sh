@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format git
   sox python3
+  python3-soundfile        # libsndfile as a second peer that reads every output format
   # Packaging checks: the desktop file, the AppStream metainfo, the MIME type (recognised
   # through GIO as a file manager does), the Debian package.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian

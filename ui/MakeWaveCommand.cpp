@@ -9,7 +9,6 @@
 #include "RenderRunner.h"
 #include "files/SafeFile.h"
 #include "job/DialogFields.h"
-#include "table/ToneTable.h"
 
 namespace {
 
@@ -126,13 +125,8 @@ QString MakeWaveCommand::DescribeResult(const brimsol::MakeWaveResult& result) c
                        .arg(Native(m_outputPath),
                             QString::fromStdString(brimsol::FormatFieldNumber(m_duration)))
                        .arg(result.sampleCount);
-    for (const brimsol::SourceWarning& warning : result.warnings) {
-        text +=
-            tr("\nNo samples from row %1, \"%2\", \"%3\": %4")
-                .arg(warning.row)
-                .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(warning.column)),
-                     QString::fromStdString(warning.file), QString::fromStdString(warning.reason));
-    }
+    for (const brimsol::SourceWarning& warning : result.warnings)
+        text += "\n" + QString::fromStdString(brimsol::DescribeSourceWarning(warning));
     for (const brimsol::SourceWarning& warning : result.formatWarnings)
         text += "\n" + QString::fromStdString(brimsol::DescribeFormatWarning(warning));
     for (const QString& warning : m_fieldWarnings) text += "\n" + warning;

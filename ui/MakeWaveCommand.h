@@ -10,7 +10,7 @@
 
 #include "Questions.h"
 #include "document/ToneDocument.h"
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 
 class PreviewController;
 class QWidget;

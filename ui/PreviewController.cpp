@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kPollMilliseconds = 100;
 
-QString ColumnName(int column) {
-    return QString::fromStdString(ToneTable::HeaderText(column));
-}
-
 }  // namespace
 
 struct PreviewController::Request {
@@ -275,12 +271,10 @@ void PreviewController::RunRender(Request& request) {
         result->silenceReason =
             QString::fromStdString(ExplainSilence(request.table, request.settings.volumeAdjust));
     }
-    for (const SourceWarning& w : rendered.warnings) {
-        result->warnings << tr("Row %1, \"%2\": cannot read %3: %4")
-                                .arg(w.row)
-                                .arg(ColumnName(w.column), QString::fromStdString(w.file),
-                                     QString::fromStdString(w.reason));
-    }
+    for (const SourceWarning& w : rendered.warnings)
+        result->warnings << QString::fromStdString(DescribeSourceWarning(w));
+    for (const SourceWarning& w : rendered.formatWarnings)
+        result->warnings << QString::fromStdString(DescribeFormatWarning(w));
     auto samples = std::shared_ptr<const std::vector<std::int16_t>>(sound, &sound->Vector());
     result->summary = std::make_shared<const WaveformSummary>(samples);
     if (request.cancel.load()) return;

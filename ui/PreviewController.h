@@ -21,7 +21,7 @@
 #include "analysis/MagnitudeSpectrum.h"
 #include "analysis/WaveformSummary.h"
 #include "audio/WavePlayer.h"
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "table/ToneTable.h"
 
 class QTimer;
@@ -37,7 +37,7 @@ struct RenderedSound {
     bool truncated = false;    // only the first kPreviewSeconds of a longer sound
     double fullSeconds = 0;    // the table's duration
     QString silenceReason;     // why the table renders silence, when it does
-    QStringList warnings;      // sources that gave no samples
+    QStringList warnings;      // sources that gave no samples or are not 16-bit PCM
     double firstSoundMs = -1;  // request to first block handed to the player, if it played
 };
 

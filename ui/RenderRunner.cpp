@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "job/MakeWaveJob.h"
+
 namespace {
 
 constexpr int kProgressSteps = 1000;     // the progress bar counts per mille

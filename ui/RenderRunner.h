@@ -13,7 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
+#include "table/ToneTable.h"
 
 class QProgressDialog;
 class QThread;

@@ -14,6 +14,7 @@
 #include "WaveformView.h"
 #include "analysis/SoundForecast.h"
 #include "job/RowParameters.h"
+#include "render/MixBuffer.h"
 
 using namespace brimsol;
 
@@ -162,7 +163,7 @@ void SoundPanel::SelectRow(const ToneTable& table, int row, std::int32_t harmoni
 }
 
 void SoundPanel::ShowForecast(double sum) {
-    m_forecastOver = sum > 32767.0;
+    m_forecastOver = sum > kFullScale;
     const QLocale locale;
     m_forecast->setText(tr("Largest possible sum: %1 of 32767").arg(locale.toString(sum, 'f', 0)));
     QPalette pal = m_forecast->palette();

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/MixBuffer.h"
+
 namespace {
 
 constexpr double kFullScale = 32768.0;
@@ -195,7 +197,7 @@ void WaveformView::paintEvent(QPaintEvent*) {
         const double radius = std::min(3.0, 0.25 / m_perPixel);
         for (std::size_t i = begin; i < end; ++i) {
             const std::int16_t s = m_summary->Sample(i);
-            painter.setBrush(s == 32767 || s == -32768 ? clip : wave);
+            painter.setBrush(s == brimsol::kFullScale || s == -32768 ? clip : wave);
             painter.setPen(Qt::NoPen);
             painter.drawEllipse(QPointF((static_cast<double>(i) - m_first) / m_perPixel, y(s)),
                                 radius, radius);

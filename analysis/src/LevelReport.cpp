@@ -20,7 +20,7 @@ LevelReport MeasureLevels(const std::int16_t* samples, std::size_t count) {
         const std::int32_t s = samples[i];
         const std::int32_t magnitude = s < 0 ? -s : s;
         if (magnitude > peak) peak = magnitude;
-        if (s == 32767 || s == -32768) {
+        if (s == kFullScale || s == -32768) {
             if (clamped == 0) report.firstClamped = i;
             ++clamped;
         }

@@ -13,8 +13,6 @@
 namespace brimsol {
 namespace {
 
-constexpr char kOutOfMemory[] = "Out of memory.";
-
 FileIdentity IdentityOf(const struct stat& status) {
     FileIdentity identity;
     identity.exists = true;
@@ -169,7 +167,7 @@ ToneDocument::LoadResult ToneDocument::Take(CsvReadResult read, const std::strin
         m_path = path;
         m_identity = identity;
     } catch (const std::bad_alloc&) {
-        result.error = kOutOfMemory;
+        result.error = kMsgOutOfMemory;
         return result;
     }
     result.ok = true;
@@ -211,7 +209,7 @@ ToneDocument::SaveResult ToneDocument::Save(const std::string& path,
         }
         result.ok = true;
     } catch (const std::bad_alloc&) {
-        result.error = kOutOfMemory;
+        result.error = kMsgOutOfMemory;
     }
     return result;
 }

@@ -12,11 +12,14 @@ namespace brimsol {
 
 namespace {
 
+// The reason of a named source that gave no samples when the reader names none.
+constexpr char kHoldsNoSamples[] = "the file holds no samples";
+
 // Why a named source gave no samples.
 std::string NoSamplesReason(const WaveError& problem) {
-    if (problem.kind == WaveErrorKind::None) return "the file holds no samples";
+    if (problem.kind == WaveErrorKind::None) return kHoldsNoSamples;
     std::string reason = problem.Describe();
-    return reason.empty() ? std::string("the file holds no samples") : reason;
+    return reason.empty() ? std::string(kHoldsNoSamples) : reason;
 }
 
 // The columns of a row that name sources: the shape only when it is not sine partials.

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "render/SampleSource.h"
 #include "render/VoiceParams.h"
 #include "sources/SampleSourceCache.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "render/MixBuffer.h"
 #include "table/NumberScan.h"
 #include "table/WaveFileNames.h"
 
@@ -19,7 +20,7 @@ constexpr int kHarmonicAndPhaseWidth = 65;
 // Limits of the cell check, compared in double precision.
 constexpr double kMinMainFrequency = 0.00001;
 constexpr double kMaxMainFrequency = 50000.0;    // exclusive
-constexpr double kMaxAmplitude = 32767.0;        // exclusive
+constexpr double kMaxAmplitude = kFullScale;     // exclusive
 constexpr double kMaxPhase = 6.283185307179586;  // 2 pi as a double, inclusive
 
 const std::string kEmptyText;

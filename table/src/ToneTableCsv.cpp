@@ -32,8 +32,6 @@ struct Record {
     int line = 0;                // line on which the record begins, from 1
 };
 
-constexpr char kOutOfMemory[] = "Out of memory.";
-
 // The limit in words, e.g. "64 MB".
 std::string LimitText() {
     return std::to_string(kMaxToneTableBytes / (1024 * 1024)) + " MB";
@@ -530,7 +528,7 @@ CsvReadResult ParseToneTableCsv(const std::string& text, const std::string& file
         return Parse(text, fileName);
     } catch (const std::bad_alloc&) {
         CsvReadResult result;
-        result.error = kOutOfMemory;
+        result.error = kMsgOutOfMemory;
         return result;
     }
 }
@@ -548,7 +546,7 @@ CsvReadResult ReadToneTableCsv(const std::string& path) {
         return result;
     } catch (const std::bad_alloc&) {
         CsvReadResult result;
-        result.error = kOutOfMemory;
+        result.error = kMsgOutOfMemory;
         return result;
     }
 }
@@ -588,7 +586,7 @@ bool WriteToneTableCsv(const ToneTable& table, const TableSettings& settings,
     try {
         return WriteTable(table, settings, path, error, options);
     } catch (const std::bad_alloc&) {
-        error = kOutOfMemory;
+        error = kMsgOutOfMemory;
         return false;
     }
 }

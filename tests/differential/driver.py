@@ -6,6 +6,12 @@ with the program and with the reference, and compares the output files byte for 
 Also checks a few error cases of the command-line interface.
 
     python3 driver.py --binary build/cli/brimsol-render [--seed S] [--tables N] [--keep]
+                      [--sound-settings]
+
+--sound-settings also randomises the sound settings of every random table (sample rate,
+format, mix, dither and its seed, fades and their shape) through brimsol-render's options,
+and checks that the options refuse bad values and dither without the precise mix; it
+draws them from a generator of their own, so the tables stay those of the plain run.
 """
 
 import argparse
@@ -359,7 +365,8 @@ def random_options(rng, kind):
 def option_values(argv):
     vals = {"--duration": "1", "--harmonic-n": "1", "--volume-adjust": "1"}
     for i in range(0, len(argv), 2):
-        vals[argv[i]] = argv[i + 1]
+        if argv[i] in vals:
+            vals[argv[i]] = argv[i + 1]
     d = ref.number_from_text(vals["--duration"])
     n = leading_int(vals["--harmonic-n"])
     va = ref.number_from_text(vals["--volume-adjust"])
@@ -490,8 +497,9 @@ def random_table(rng, lib, index):
     return kind, rows, header_len, argv
 
 
-def table_csv(rng, rows, header_len):
-    """The table as CSV text in one of the forms the program must accept."""
+def table_csv(rng, rows, header_len, records=()):
+    """The table as CSV text in one of the forms the program must accept, after the setting
+    records (CSV lines) given."""
     eol = rng.choice(["\r\n", "\n"])
     quote_all = rng.random() < 0.2
 
@@ -501,7 +509,7 @@ def table_csv(rng, rows, header_len):
             return '"' + text.replace('"', '""') + '"'
         return text
 
-    lines = [",".join(field(h) for h in ref.HEADERS[:header_len])]
+    lines = list(records) + [",".join(field(h) for h in ref.HEADERS[:header_len])]
     for row in rows:
         cells = row[:header_len]
         last_used = max([i + 1 for i, c in enumerate(cells) if c != ""] or [0])
@@ -523,15 +531,221 @@ def table_csv(rng, rows, header_len):
 
 
 # ---------------------------------------------------------------------------
+# Sound settings: rate, format, mix, dither, fades
+# ---------------------------------------------------------------------------
+
+# The first tables take these rates in turn, so that every run covers them; later ones
+# draw from them or take any rate of the range.
+SETTINGS_RATES = [44100, 48000, 384000, 8000, 96000, 22050, 192000, 88200, 11025, 384000]
+FORMAT_TEXTS = {ref.FORMAT_16: ["16", "16-bit", "16-BIT"],
+                ref.FORMAT_24: ["24", "24-bit", "24-Bit"],
+                ref.FORMAT_FLOAT: ["float", "32-bit float", "FLOAT", "32-Bit Float"]}
+MIX_TEXTS = {ref.MIX_CLASSIC: ["classic", "Classic"], ref.MIX_PRECISE: ["precise", "PRECISE"]}
+DITHER_TEXTS = {ref.DITHER_NONE: ["none", "None"], ref.DITHER_TPDF: ["tpdf", "TPDF", "Tpdf"]}
+SHAPE_TEXTS = {ref.SHAPE_COSINE: ["cosine", "raised cosine", "Raised Cosine", "COSINE"],
+               ref.SHAPE_LINEAR: ["linear", "LINEAR"]}
+
+
+def option_text(argv, option, default):
+    for i in range(0, len(argv) - 1, 2):
+        if argv[i] == option:
+            return argv[i + 1]
+    return default
+
+
+def set_option(argv, option, text):
+    for i in range(0, len(argv) - 1, 2):
+        if argv[i] == option:
+            argv[i + 1] = text
+            return
+    argv += [option, text]
+
+
+def fade_ms_text(rng, duration_ms):
+    """A fade from none to beyond the whole sound (cut to it), as the options take it."""
+    r = rng.random()
+    if r < 0.25:
+        return rng.choice(["0", "0.0"])
+    if r < 0.4:
+        return repr(duration_ms)                       # the whole duration
+    if r < 0.5:
+        return "%.3f" % (duration_ms * rng.uniform(1.0, 3.0))     # longer: cut to it
+    if r < 0.6:
+        return rng.choice(["0.01", "0.02", "0.5", "1", "1000000"])
+    return "%.*f" % (rng.randint(0, 4), duration_ms * rng.uniform(0.0, 1.0))
+
+
+def random_sound_settings(rng, index, rows, argv):
+    """Adds the sound setting options to argv (shortening the duration so the reference
+    stays quick at high rates) and returns the ref.Settings they stand for."""
+    if index < len(SETTINGS_RATES):
+        rate = SETTINGS_RATES[index]
+    elif rng.random() < 0.7:
+        rate = rng.choice(SETTINGS_RATES)
+    else:
+        rate = rng.randint(8000, 384000)
+    fmt = [ref.FORMAT_16, ref.FORMAT_24, ref.FORMAT_FLOAT][index % 3] \
+        if index < 12 else rng.choice([ref.FORMAT_16, ref.FORMAT_24, ref.FORMAT_FLOAT])
+    mix = [ref.MIX_CLASSIC, ref.MIX_PRECISE][(index // 3) % 2] if index < 12 else \
+        rng.choice([ref.MIX_CLASSIC, ref.MIX_PRECISE, ref.MIX_PRECISE])
+    dither = ref.DITHER_NONE
+    if mix == ref.MIX_PRECISE and fmt != ref.FORMAT_FLOAT and rng.random() < 0.6:
+        dither = ref.DITHER_TPDF
+    seed = rng.choice([0, 1, 4294967295, rng.randint(0, 4294967295)])
+    shape = rng.choice([ref.SHAPE_COSINE, ref.SHAPE_LINEAR])
+
+    # The cost of the table at this rate.
+    d, _, _ = option_values(argv)
+    last = ref.find_last_used_row(rows)
+    partials = sum(active_partials(r) for r in rows[:last])
+    if partials * ref.sample_count_for(d, rate) > COST_BUDGET:
+        d = max(0.001, round(COST_BUDGET / max(partials, 1) / float(rate), 4))
+        set_option(argv, "--duration", repr(d))
+    duration_ms = d * 1000.0
+
+    set_option(argv, "--sample-rate", str(rate))
+    set_option(argv, "--format", rng.choice(FORMAT_TEXTS[fmt]))
+    if mix != ref.MIX_CLASSIC or rng.random() < 0.5:
+        set_option(argv, "--mix", rng.choice(MIX_TEXTS[mix]))
+    if dither != ref.DITHER_NONE or rng.random() < 0.3:
+        set_option(argv, "--dither", rng.choice(DITHER_TEXTS[dither]))
+    if dither != ref.DITHER_NONE or rng.random() < 0.2:
+        # A seed without dither is accepted and has no effect.
+        set_option(argv, "--dither-seed", str(seed))
+    fade_in = fade_ms_text(rng, duration_ms)
+    fade_out = fade_ms_text(rng, duration_ms)
+    if fade_in not in ("0", "0.0") or rng.random() < 0.3:
+        set_option(argv, "--fade-in", fade_in)
+    if fade_out not in ("0", "0.0") or rng.random() < 0.3:
+        set_option(argv, "--fade-out", fade_out)
+    if rng.random() < 0.7:
+        set_option(argv, "--fade-shape", rng.choice(SHAPE_TEXTS[shape]))
+    return settings_from_options(argv)
+
+
+def settings_from_options(argv, base=None):
+    """The ref.Settings that the sound setting options of argv stand for, over base (the
+    settings of the table's records; the defaults when None)."""
+    def lookup(texts, text):
+        for value, forms in texts.items():
+            if text.lower() in [f.lower() for f in forms]:
+                return value
+        raise ValueError(text)
+    st = ref.Settings() if base is None else ref.Settings(**vars(base))
+    for option, attr, convert in (
+            ("--sample-rate", "sample_rate", int),
+            ("--format", "sample_format", lambda t: lookup(FORMAT_TEXTS, t)),
+            ("--mix", "mix", lambda t: lookup(MIX_TEXTS, t)),
+            ("--dither", "dither", lambda t: lookup(DITHER_TEXTS, t)),
+            ("--dither-seed", "dither_seed", int),
+            ("--fade-in", "fade_in_ms", float),
+            ("--fade-out", "fade_out_ms", float),
+            ("--fade-shape", "fade_shape", lambda t: lookup(SHAPE_TEXTS, t))):
+        text = option_text(argv, option, None)
+        if text is not None:
+            setattr(st, attr, convert(text))
+    return st
+
+
+# Each sound option and the record of the table file that holds the same setting.
+OPTION_RECORDS = [("--sample-rate", "Sample rate (Hz)"), ("--format", "Sample format"),
+                  ("--mix", "Mix"), ("--dither", "Dither"), ("--dither-seed", "Dither seed"),
+                  ("--fade-in", "Fade in (ms)"), ("--fade-out", "Fade out (ms)"),
+                  ("--fade-shape", "Fade shape")]
+
+
+def record_value(option, text, settings):
+    """The record's form of an option's value: the formats, mixes, dithers and shapes by
+    their record names, numbers as they are."""
+    forms = {"--format": settings.sample_format, "--mix": settings.mix,
+             "--dither": settings.dither, "--fade-shape": settings.fade_shape}
+    return forms.get(option, text)
+
+
+def random_case(rng, text):
+    r = rng.random()
+    if r < 0.2:
+        return text.upper()
+    if r < 0.4:
+        return text.lower()
+    return text
+
+
+def move_to_records(rng, argv, settings):
+    """Moves some sound options of argv into setting records of the table file (some stay
+    as options too, with the record holding another value, which the option overrides).
+    Returns the records' CSV lines, to stand before the header."""
+    lines = []
+    for option, name in OPTION_RECORDS:
+        text = option_text(argv, option, None)
+        if text is None or rng.random() < 0.5:
+            continue
+        value = record_value(option, text, settings)
+        keep_option = rng.random() < 0.25
+        if keep_option:
+            # A record the option overrides: any valid value of the setting.
+            value = {"--sample-rate": "44100", "--format": ref.FORMAT_24,
+                     "--mix": ref.MIX_PRECISE, "--dither": ref.DITHER_NONE,
+                     "--dither-seed": "7", "--fade-in": "3", "--fade-out": "0.5",
+                     "--fade-shape": ref.SHAPE_LINEAR}[option]
+        else:
+            i = argv.index(option)
+            del argv[i:i + 2]
+        cells = [random_case(rng, name), random_case(rng, value)]
+        cells += [""] * rng.choice([0, 0, 1, 3])   # a spreadsheet pads every record
+        lines.append(",".join('"%s"' % c if "," in c else c for c in cells))
+    rng.shuffle(lines)
+    return lines
+
+
+def settings_interface_checks(binary, d, checker):
+    """Bad sound setting values and dither without the precise mix: exit 2, nothing
+    written, a message naming the option."""
+    cases = [
+        ["--sample-rate", "7999"], ["--sample-rate", "384001"], ["--sample-rate", "abc"],
+        ["--sample-rate", "44100.5"], ["--format", "32"], ["--format", "8-bit"],
+        ["--mix", "fast"], ["--dither", "rpdf"], ["--dither-seed", "4294967296"],
+        ["--dither-seed", "-1"], ["--fade-in", "-1"], ["--fade-out", "1000001"],
+        ["--fade-in", "x"], ["--fade-shape", "square"],
+        ["--dither", "tpdf"],                                   # the classic mix
+        ["--dither", "tpdf", "--mix", "precise", "--format", "float"],
+    ]
+    for extra in cases:
+        proc = run_program(binary, d, ["ok.csv", "-o", "settings.wav", "--quiet"] + extra)
+        err = proc.stderr.decode(errors="replace")
+        if proc.returncode != 2:
+            checker.fail("options %r: exit status %d, expected 2" % (extra, proc.returncode))
+        if not any(opt in err or opt[2:].replace("-", " ") in err.lower()
+                   for opt in extra[::2]):
+            checker.fail("options %r: the message names no setting: %r" % (extra, err))
+        if os.path.exists(os.path.join(d, "settings.wav")):
+            checker.fail("options %r: an output file was written" % (extra,))
+            os.remove(os.path.join(d, "settings.wav"))
+
+
+# ---------------------------------------------------------------------------
 # Running and comparing
 # ---------------------------------------------------------------------------
 
 def reference_job(args):
-    rows, duration, n, va, cwd = args
-    return ref.render_table(rows, duration, n, va, cwd)
+    rows, duration, n, va, cwd = args[:5]
+    settings = args[5] if len(args) > 5 else None
+    return ref.render_table(rows, duration, n, va, cwd, settings)
+
+
+def sample_summary(data):
+    """(header bytes, sample count) of a file of one of the output formats."""
+    try:
+        _, fmt, samples = ref.parse_wave_file(data)
+        return ref.HEADER_BYTES[fmt], len(samples), fmt, samples
+    except (AssertionError, KeyError, struct.error, TypeError):
+        return 56, (len(data) - 56) // 2, None, None
 
 
 def describe_mismatch(expected, actual):
+    header, _, fmt, samples = sample_summary(expected)
+    if fmt is not None and fmt != ref.FORMAT_16:
+        return describe_sample_mismatch(expected, actual, header, samples)
     if len(expected) != len(actual):
         msg = "length differs: expected %d bytes, got %d" % (len(expected), len(actual))
     else:
@@ -551,6 +765,21 @@ def describe_mismatch(expected, actual):
     return msg + "; first differing sample %d: expected %d, got %s" % (idx, e, a)
 
 
+def describe_sample_mismatch(expected, actual, header, samples):
+    msg = "lengths %d and %d" % (len(expected), len(actual))
+    if expected[:header] != actual[:header]:
+        return msg + "; header differs: expected %s, got %s" % (
+            expected[:header].hex(), actual[:header].hex())
+    try:
+        got = ref.parse_wave_file(actual)[2]
+    except (AssertionError, KeyError, struct.error, TypeError) as e:
+        return msg + "; the output does not parse: %s" % e
+    for i, (e, a) in enumerate(zip(samples, got)):
+        if e != a and not (e != e and a != a):
+            return msg + "; first differing sample %d: expected %r, got %r" % (i, e, a)
+    return msg + "; common samples equal"
+
+
 def run_program(binary, cwd, argv):
     return subprocess.run([binary] + argv, cwd=cwd, capture_output=True, timeout=120)
 
@@ -564,12 +793,18 @@ class Checker:
         print("FAIL: " + msg, flush=True)
 
 
-def differential(binary, workdir, seed, count, checker, jobs):
+def differential(binary, workdir, seed, count, checker, jobs, sound_settings=False):
     rng = random.Random(seed)
+    settings_rng = random.Random(seed ^ 0x5E77195)
     lib = build_library(rng)
     cases = []
     for index in range(count):
         kind, rows, header_len, argv = random_table(rng, lib, index)
+        settings = None
+        records = []
+        if sound_settings:
+            settings = random_sound_settings(settings_rng, index, rows, argv)
+            records = move_to_records(settings_rng, argv, settings)
         d = os.path.join(workdir, "t%02d" % index)
         os.makedirs(d)
         files = dict(lib)
@@ -594,12 +829,16 @@ def differential(binary, workdir, seed, count, checker, jobs):
                                          % (ri + 1, c, text))
         table = os.path.join(d, "table.csv")
         with open(table, "wb") as f:
-            f.write(table_csv(rng, rows, header_len))
+            f.write(table_csv(rng, rows, header_len, records))
         parsed = ref.read_table_csv(table)
+        if sound_settings:
+            # The records' settings, then the options over them, are those drawn.
+            assert vars(settings_from_options(argv, ref.read_table_settings(table))) == \
+                vars(settings), table
         padding = [""] * (ref.COLUMN_COUNT - header_len)
         assert parsed == [row[:header_len] + padding for row in rows], table
         dur, n, va = option_values(argv)
-        cases.append((index, kind, d, argv, (parsed, dur, n, va, d)))
+        cases.append((index, kind, d, argv, (parsed, dur, n, va, d, settings)))
     for kind, rows, argv in catalogue_tables(rng, lib):
         index = len(cases)
         d = os.path.join(workdir, "t%02d" % index)
@@ -638,7 +877,7 @@ def differential(binary, workdir, seed, count, checker, jobs):
                 checker.fail("%s: %s" % (label, describe_mismatch(expected, actual)))
             else:
                 print("ok   table %2d %-8s %6d samples  %s" % (
-                    index, kind, (len(expected) - 56) // 2, " ".join(argv)), flush=True)
+                    index, kind, sample_summary(expected)[1], " ".join(argv)), flush=True)
 
 
 # ---------------------------------------------------------------------------
@@ -842,6 +1081,8 @@ def main():
     ap.add_argument("--tables", type=int, default=40)
     ap.add_argument("--jobs", type=int, default=2, help="reference processes")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
+    ap.add_argument("--sound-settings", action="store_true",
+                    help="randomise the sample rate, format, mix, dither and fades too")
     args = ap.parse_args()
 
     ref.self_check()
@@ -850,7 +1091,10 @@ def main():
     checker = Checker()
     try:
         interface_checks(binary, workdir, checker)
-        differential(binary, workdir, args.seed, args.tables, checker, args.jobs)
+        if args.sound_settings:
+            settings_interface_checks(binary, os.path.join(workdir, "errors"), checker)
+        differential(binary, workdir, args.seed, args.tables, checker, args.jobs,
+                     args.sound_settings)
     except BaseException:
         print("work directory kept: " + workdir)
         raise

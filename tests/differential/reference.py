@@ -6,12 +6,39 @@ math.sin is the C library's sin, so the samples computed here are bit-exact twin
 what the program must produce.  It uses the standard library only.
 
 Entry points:
-    render_table(rows, duration, harmonic_n, volume_adjust, cwd) -> bytes of the wave file
+    render_table(rows, duration, harmonic_n, volume_adjust, cwd, settings=None)
+        -> bytes of the wave file (settings: a Settings; None renders as the classic program)
     cell_accepted(column, text, cwd) -> bool
     read_table_csv(path) -> list of rows (each a list of 54 texts)
+    parse_wave_file(data) -> (rate, format, samples) of a file this program writes
+
+The sound settings beyond the table (rate, format, mix, dither, fades) follow these rules,
+double precision throughout, the C library's cos and sin, pi = 3.141592653589793:
+1. Rate R.  The sample count is trunc(duration x R + 0.5); a partial's base period is R / f.
+   Everything else of the voice arithmetic is as at 96000 Hz, with R in place of 96000.
+2. Fades.  Lin = trunc(fadeIn x R / 1000 + 0.5) and Lout likewise, each cut to the sample
+   count when it is longer.  At index i, right after the AM step: if i < Lin,
+   A = A x g(i / Lin); then with j = count - 1 - i, if j < Lout, A = A x g(j / Lout); where
+   g(x) = 0.5 - 0.5 cos(pi x) (raised cosine) or g(x) = x (linear), x a double division.
+3. Classic mix: the rounding and saturation into 16 bits after every partial.  Written as
+   16-bit unchanged, as 24-bit each sample x 256, as float each sample / 32768.
+4. Precise mix: a double accumulator per sample starts at 0; every contribution
+   w = v x volumeAdjust is added in the classic order (rows, then partials, each sample),
+   skipping a w that is not a number.  After the last row each sample is quantised once:
+   16-bit: q = acc (+ d); 24-bit: q = acc x 256 (+ d); not a number gives 0; q is clamped to
+   the format's range and rounded to the nearest integer, ties to even.  Float: acc / 32768,
+   not a number gives 0, clamped to the largest finite float, rounded to float32 (nearest,
+   ties to even); no dither.  Float samples may lie beyond +-1.0.
+5. TPDF dither: d_i = (u(2i) + u(2i+1)) - 1, u(n) = (z(n) >> 11) x 2^-53, z(n) SplitMix64 at
+   counter n from the seed.
+6. Files: 16-bit is the 56-byte header at rate R, fact 0.  24-bit: a 40-byte "fmt " of
+   WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, "fact" holding the sample count, "data"
+   with its pad byte when odd.  Float: an 18-byte "fmt " of WAVE_FORMAT_IEEE_FLOAT, "fact"
+   holding the sample count, "data".  The RIFF size is the file's length less 8.
 """
 
 import csv
+import fractions
 import io
 import math
 import os
@@ -38,6 +65,45 @@ COL_FIRST_HARMONIC = 5
 COLUMN_COUNT = 54
 
 assert PI == math.pi
+
+FORMAT_16 = "16-bit"
+FORMAT_24 = "24-bit"
+FORMAT_FLOAT = "32-bit float"
+MIX_CLASSIC = "classic"
+MIX_PRECISE = "precise"
+DITHER_NONE = "none"
+DITHER_TPDF = "TPDF"
+SHAPE_COSINE = "raised cosine"
+SHAPE_LINEAR = "linear"
+
+PCM24_MIN = -8388608
+PCM24_MAX = 8388607
+FLOAT32_MAX = float.fromhex("0x1.fffffep+127")
+MASK64 = (1 << 64) - 1
+
+
+class Settings:
+    """The sound settings beyond the table; the defaults render as the classic program."""
+
+    def __init__(self, sample_rate=96000, sample_format=FORMAT_16, mix=MIX_CLASSIC,
+                 dither=DITHER_NONE, dither_seed=1, fade_in_ms=0.0, fade_out_ms=0.0,
+                 fade_shape=SHAPE_COSINE):
+        self.sample_rate = sample_rate
+        self.sample_format = sample_format
+        self.mix = mix
+        self.dither = dither
+        self.dither_seed = dither_seed
+        self.fade_in_ms = fade_in_ms
+        self.fade_out_ms = fade_out_ms
+        self.fade_shape = fade_shape
+
+    def __repr__(self):
+        return ("Settings(%d Hz, %s, %s mix, dither %s seed %d, fades %r/%r ms %s)" % (
+            self.sample_rate, self.sample_format, self.mix, self.dither, self.dither_seed,
+            self.fade_in_ms, self.fade_out_ms, self.fade_shape))
+
+
+CLASSIC = Settings()
 
 
 def header_texts():
@@ -182,14 +248,66 @@ def cell_accepted(column, text, cwd):
 # Table file (CSV)
 # ---------------------------------------------------------------------------
 
-def read_table_csv(path):
-    """Rows 1, 2, ... of a table file, each padded to the 54 columns."""
+# The records of the sound settings that may stand before the header, by name in lower
+# case, with the Settings attribute each one sets.
+SETTING_RECORDS = {
+    "sample rate (hz)": "sample_rate", "sample format": "sample_format", "mix": "mix",
+    "dither": "dither", "dither seed": "dither_seed", "fade in (ms)": "fade_in_ms",
+    "fade out (ms)": "fade_out_ms", "fade shape": "fade_shape",
+}
+SETTING_VALUES = {
+    "sample_format": (FORMAT_16, FORMAT_24, FORMAT_FLOAT), "mix": (MIX_CLASSIC, MIX_PRECISE),
+    "dither": (DITHER_NONE, DITHER_TPDF), "fade_shape": (SHAPE_COSINE, SHAPE_LINEAR),
+}
+
+
+def table_records(path):
+    """All records of a table file (CSV, UTF-8, an optional byte order mark)."""
     with open(path, "rb") as f:
         raw = f.read()
     text = raw.decode("utf-8")
     if text.startswith("\ufeff"):
         text = text[1:]
-    records = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    return list(csv.reader(io.StringIO(text, newline=""), strict=True))
+
+
+def leading_setting_records(records):
+    """The sound setting records before the header: (count, {attribute: value text})."""
+    found = {}
+    n = 0
+    while n < len(records) and records[n] and ascii_lower(records[n][0]) in SETTING_RECORDS:
+        found[SETTING_RECORDS[ascii_lower(records[n][0])]] = records[n][1]
+        n += 1
+    return n, found
+
+
+def settings_from_texts(texts, base=None):
+    """A Settings from value texts by attribute (names and values in any ASCII case), over
+    base (the defaults when None)."""
+    st = Settings() if base is None else Settings(**vars(base))
+    for attr, text in texts.items():
+        if attr in SETTING_VALUES:
+            matches = [v for v in SETTING_VALUES[attr] if ascii_lower(v) == ascii_lower(text)]
+            if not matches:
+                raise ValueError("%s: %r" % (attr, text))
+            setattr(st, attr, matches[0])
+        elif attr in ("sample_rate", "dither_seed"):
+            setattr(st, attr, int(text))
+        else:
+            setattr(st, attr, float(text))
+    return st
+
+
+def read_table_settings(path):
+    """The Settings that the table file's sound setting records give."""
+    return settings_from_texts(leading_setting_records(table_records(path))[1])
+
+
+def read_table_csv(path):
+    """Rows 1, 2, ... of a table file, each padded to the 54 columns; the sound setting
+    records before the header are skipped (read_table_settings reads them)."""
+    records = table_records(path)
+    records = records[leading_setting_records(records)[0]:]
     header = records[0]
     if header != HEADERS[:len(header)] or not header:
         raise ValueError("bad header")
@@ -329,10 +447,23 @@ class VoiceParams:
         self.volume_adjust = 1.0
 
 
-def render_voice(mix, p):
-    """Add one voice into mix (a list of ints) in place."""
+def fade_gain(shape, x):
+    if shape == SHAPE_LINEAR:
+        return x
+    return 0.5 - 0.5 * math.cos(PI * x)
+
+
+def fade_length(ms, rate, count):
+    n = trunc(ms * float(rate) / 1000.0 + 0.5)
+    return min(max(n, 0), count)
+
+
+def render_voice(mix, p, rate=SAMPLE_RATE, fades=None, precise=False):
+    """Add one voice into mix in place: a list of ints (the classic mix) or, with precise,
+    a list of float accumulators.  fades: None or (Lin, Lout, shape)."""
     L = len(mix)
     Ld = float(L)
+    rate = float(rate)
     # An AM or FM source with no samples acts as an absent source.
     am = p.amplitude_modulation
     am_on = am.present and am.sample_count > 0
@@ -342,11 +473,12 @@ def render_voice(mix, p):
     shape_on = shape.present
     peak = float(p.shape_peak)
     va = p.volume_adjust
+    fade_in, fade_out, fade_shape = fades if fades is not None else (0, 0, SHAPE_COSINE)
     for k in range(p.harmonic_count):
         amplitude = p.amplitudes[k]
         if not amplitude > 0.0:
             continue
-        X = ieee_div(SAMPLE_RATE, p.frequencies[k])
+        X = ieee_div(rate, p.frequencies[k])
         Y = X
         c = 0.0
         phase = p.phases[k]
@@ -363,6 +495,11 @@ def render_voice(mix, p):
                     j = n - 1
                 s = float(am.samples[j])
                 A = A + (s / FULL_SCALE) * A
+            # Fades, right after the amplitude.
+            if i < fade_in:
+                A = A * fade_gain(fade_shape, float(i) / float(fade_in))
+            if L - 1 - i < fade_out:
+                A = A * fade_gain(fade_shape, float(L - 1 - i) / float(fade_out))
             # Cycle: only tested while the current period is greater than 0.
             if i > 0 and Y > 0.0 and (di - c) >= Y:
                 c = c + Y
@@ -397,6 +534,12 @@ def render_voice(mix, p):
             else:
                 x = (di - c) / Y
                 v = math.sin((x + x) * PI + phase) * A
+            if precise:
+                # One accumulator per sample; a contribution that is no number is skipped.
+                w = v * va
+                if not math.isnan(w):
+                    mix[i] = mix[i] + w
+                continue
             # Mixing.
             m = float(mix[i])
             t = (m + 0.5) + v * va
@@ -407,6 +550,86 @@ def render_voice(mix, p):
             elif t < LOWER_CLAMP:
                 t = LOWER_CLAMP
             mix[i] = i16(trunc(t))
+
+
+# ---------------------------------------------------------------------------
+# Precise mix: dither and the one rounding
+# ---------------------------------------------------------------------------
+
+def splitmix64(seed, n):
+    """z(n): SplitMix64 at counter n from seed."""
+    z = (seed + (n + 1) * 0x9E3779B97F4A7C15) & MASK64
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
+    return z ^ (z >> 31)
+
+
+def dither_uniform(seed, n):
+    return float(splitmix64(seed, n) >> 11) * 2.0 ** -53
+
+
+def tpdf(seed, i):
+    return (dither_uniform(seed, 2 * i) + dither_uniform(seed, 2 * i + 1)) - 1.0
+
+
+def quantise_integer(q, low, high):
+    """Not a number gives 0; clamped to [low, high]; rounded to nearest, ties to even
+    (Python's round of a float)."""
+    if math.isnan(q):
+        q = 0.0
+    if q < low:
+        q = float(low)
+    elif q > high:
+        q = float(high)
+    return round(q)
+
+
+def round_to_float32(x):
+    """The float32 nearest to the finite double x, ties to even, as a double: computed from
+    the exact value with fractions, not by the C library's conversion."""
+    if x == 0.0:
+        return x
+    a = abs(x)
+    exponent = math.frexp(a)[1] - 1          # a = 1.f x 2^exponent
+    quantum_exp = max(exponent, -126) - 23   # 24 significant bits; subnormals below 2^-126
+    quantum = fractions.Fraction(2) ** quantum_exp
+    rounded = float(round(fractions.Fraction(a) / quantum) * quantum)  # round: ties to even
+    return math.copysign(rounded, x)
+
+
+def quantise_float(acc):
+    q = acc / 32768.0
+    if math.isnan(q):
+        q = 0.0
+    if q > FLOAT32_MAX:
+        q = FLOAT32_MAX
+    elif q < -FLOAT32_MAX:
+        q = -FLOAT32_MAX
+    return round_to_float32(q)
+
+
+def output_samples(mix, settings):
+    """The file's samples from the mix: ints in the format's units, or floats."""
+    fmt = settings.sample_format
+    if settings.mix == MIX_CLASSIC:
+        if fmt == FORMAT_16:
+            return list(mix)
+        if fmt == FORMAT_24:
+            return [m * 256 for m in mix]
+        return [float(m) / 32768.0 for m in mix]
+    dither = settings.dither == DITHER_TPDF and fmt != FORMAT_FLOAT
+    seed = settings.dither_seed
+    out = []
+    for i, acc in enumerate(mix):
+        d = tpdf(seed, i) if dither else 0.0
+        if fmt == FORMAT_16:
+            out.append(quantise_integer(acc + d if dither else acc, -32768, 32767))
+        elif fmt == FORMAT_24:
+            q = acc * 256.0
+            out.append(quantise_integer(q + d if dither else q, PCM24_MIN, PCM24_MAX))
+        else:
+            out.append(quantise_float(acc))
+    return out
 
 
 # ---------------------------------------------------------------------------
@@ -432,8 +655,8 @@ def is_sine_name(text):
     return t[:8] == "sine.wav" or t[:6] == "kludge"
 
 
-def sample_count_for(duration):
-    return trunc(duration * SAMPLE_RATE + 0.5)
+def sample_count_for(duration, rate=SAMPLE_RATE):
+    return trunc(duration * float(rate) + 0.5)
 
 
 def row_voice(row, harmonic_n, volume_adjust, cwd):
@@ -457,37 +680,96 @@ def row_voice(row, harmonic_n, volume_adjust, cwd):
     return p
 
 
-def render_samples(rows, duration, harmonic_n, volume_adjust, cwd):
-    mix = [0] * sample_count_for(duration)
+def render_samples(rows, duration, harmonic_n, volume_adjust, cwd, settings=None):
+    """The file's samples: ints, or floats for the float format."""
+    st = settings if settings is not None else CLASSIC
+    rate = st.sample_rate
+    count = sample_count_for(duration, rate)
+    precise = st.mix == MIX_PRECISE
+    mix = [0.0] * count if precise else [0] * count
+    fades = None
+    if st.fade_in_ms > 0.0 or st.fade_out_ms > 0.0:
+        fades = (fade_length(st.fade_in_ms, rate, count),
+                 fade_length(st.fade_out_ms, rate, count), st.fade_shape)
     last = find_last_used_row(rows)
     for r in range(1, last + 1):
-        render_voice(mix, row_voice(rows[r - 1], harmonic_n, volume_adjust, cwd))
-    return mix
+        render_voice(mix, row_voice(rows[r - 1], harmonic_n, volume_adjust, cwd),
+                     rate, fades, precise)
+    return output_samples(mix, st)
 
 
 # ---------------------------------------------------------------------------
 # Wave file writer
 # ---------------------------------------------------------------------------
 
-def wave_file_bytes(samples):
-    data = struct.pack("<%dh" % len(samples), *samples)
+PCM_GUID = bytes.fromhex("0100000000001000800000aa00389b71")
+FLOAT_GUID = bytes.fromhex("0300000000001000800000aa00389b71")
+HEADER_BYTES = {FORMAT_16: 56, FORMAT_24: 80, FORMAT_FLOAT: 58}
+SAMPLE_BYTES = {FORMAT_16: 2, FORMAT_24: 3, FORMAT_FLOAT: 4}
+
+
+def wave_file_bytes(samples, rate=96000, fmt=FORMAT_16):
+    count = len(samples)
+    if fmt == FORMAT_16:
+        data = struct.pack("<%dh" % count, *samples)
+        fmt_body = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+        fact = 0
+    elif fmt == FORMAT_24:
+        data = b"".join(struct.pack("<i", s)[:3] for s in samples)
+        fmt_body = struct.pack("<HHIIHHHHI", 0xFFFE, 1, rate, 3 * rate, 3, 24, 22, 24, 4)
+        fmt_body += PCM_GUID
+        fact = count
+    else:
+        data = struct.pack("<%df" % count, *samples)   # each sample is a float32 already
+        fmt_body = struct.pack("<HHIIHHH", 3, 1, rate, 4 * rate, 4, 32, 0)
+        fact = count
     n = len(data)
-    riff_size = 48 + n + (n & 1)
-    out = bytearray()
-    out += b"RIFF" + struct.pack("<I", riff_size) + b"WAVE"
-    out += b"fmt " + struct.pack("<I", 16)
-    out += struct.pack("<HHIIHH", 1, 1, 96000, 192000, 2, 16)
-    out += b"fact" + struct.pack("<I", 4) + struct.pack("<I", 0)
-    out += b"data" + struct.pack("<I", n)
-    out += data
+    body = b"WAVE"
+    body += b"fmt " + struct.pack("<I", len(fmt_body)) + fmt_body
+    body += b"fact" + struct.pack("<I", 4) + struct.pack("<I", fact)
+    body += b"data" + struct.pack("<I", n) + data
     if n & 1:
-        out += b"\0"
-    assert len(out) == 56 + n + (n & 1)
-    return bytes(out)
+        body += b"\0"
+    out = b"RIFF" + struct.pack("<I", len(body)) + body
+    assert len(out) == HEADER_BYTES[fmt] + n + (n & 1)
+    return out
 
 
-def render_table(rows, duration, harmonic_n, volume_adjust, cwd):
-    return wave_file_bytes(render_samples(rows, duration, harmonic_n, volume_adjust, cwd))
+def parse_wave_file(data):
+    """(rate, format, samples) of a mono file of one of the three formats, read by walking
+    its chunks."""
+    assert data[0:4] == b"RIFF" and data[8:12] == b"WAVE"
+    pos = 12
+    rate = fmt = None
+    samples = None
+    while pos + 8 <= len(data):
+        cid = data[pos:pos + 4]
+        size = u32(data, pos + 4)
+        body = data[pos + 8:pos + 8 + size]
+        if cid == b"fmt ":
+            tag, channels, rate, _, align, bits = struct.unpack_from("<HHIIHH", body, 0)
+            if tag == 0xFFFE:
+                tag = u16(body, 24)
+            assert channels == 1
+            fmt = {(1, 16): FORMAT_16, (1, 24): FORMAT_24, (3, 32): FORMAT_FLOAT}[(tag, bits)]
+        elif cid == b"data":
+            width = SAMPLE_BYTES[fmt]
+            count = size // width
+            if fmt == FORMAT_16:
+                samples = list(struct.unpack_from("<%dh" % count, body, 0))
+            elif fmt == FORMAT_24:
+                samples = [int.from_bytes(body[3 * i:3 * i + 3], "little", signed=True)
+                           for i in range(count)]
+            else:
+                samples = list(struct.unpack_from("<%df" % count, body, 0))
+        pos += 8 + size + (size & 1)
+    return rate, fmt, samples
+
+
+def render_table(rows, duration, harmonic_n, volume_adjust, cwd, settings=None):
+    st = settings if settings is not None else CLASSIC
+    samples = render_samples(rows, duration, harmonic_n, volume_adjust, cwd, st)
+    return wave_file_bytes(samples, st.sample_rate, st.sample_format)
 
 
 # ---------------------------------------------------------------------------
@@ -549,6 +831,73 @@ def self_check():
     assert not is_sine_name("sine")
     assert find_last_used_row([["x"], ["blank"], ["y"], ["blank"], ["BLANK"]]) == 3
     assert find_last_used_row([["blank "]]) == 1
+    self_check_settings()
+
+
+def self_check_settings():
+    """Worked examples of the rate, fade, precise mix, dither and file rules."""
+    import random
+    # SplitMix64's published outputs.
+    assert [splitmix64(0, n) for n in range(3)] == [
+        0xE220A8397B1DCDAF, 0x6E789E6AA1B965F4, 0x06C45D188009454F]
+    assert [splitmix64(1234567, n) for n in range(5)] == [
+        6457827717110365317, 3203168211198807973, 9817491932198370423,
+        4593380528125082431, 16408922859458223821]
+    assert all(-1.0 < tpdf(7, i) < 1.0 for i in range(1000))
+    # The one rounding: ties to even, clamps, not a number.
+    assert [quantise_integer(q, -32768, 32767) for q in
+            (0.5, 1.5, 2.5, -0.5, -1.5, -2.3, 40000.0, -1e300, math.nan, math.inf)] == \
+        [0, 2, 2, 0, -2, -2, 32767, -32768, 0, 32767]
+    # float32 rounding from the exact value agrees with the C library's conversion.
+    rng = random.Random(5)
+    for _ in range(20000):
+        x = rng.uniform(-1, 1) * 2.0 ** rng.randint(-160, 127)
+        assert round_to_float32(x) == struct.unpack("<f", struct.pack("<f", x))[0], x
+    assert round_to_float32(1.0 + 2.0 ** -24) == 1.0
+    assert round_to_float32(1.0 + 3 * 2.0 ** -24) == 1.0 + 2.0 ** -22
+    assert quantise_float(1e300) == FLOAT32_MAX and quantise_float(-math.inf) == -FLOAT32_MAX
+    assert quantise_float(math.nan) == 0.0 and quantise_float(65536.0) == 2.0
+    # Rate and fades.
+    assert sample_count_for(0.001, 44100) == 44 and sample_count_for(1000.0, 384000) == 384000000
+    assert fade_length(10.0, 48000, 4800) == 480 and fade_length(1e6, 384000, 7) == 7
+    assert fade_length(1.0, 44100, 100) == 44
+    assert fade_gain(SHAPE_COSINE, 0.0) == 0.0 and fade_gain(SHAPE_COSINE, 1.0) == 1.0
+    mix = [0] * 6
+    render_voice(mix, _partial(0.0, 1000.0, PI / 2), 96000, (4, 0, SHAPE_LINEAR))
+    assert mix == [0, 250, 500, 750, 1000, 1000]
+    mix = [0] * 5
+    render_voice(mix, _partial(0.0, 1000.0, PI / 2), 96000, (2, 2, SHAPE_COSINE))
+    assert mix[0] == 0 and mix[-1] == 0 and mix[2] == 1000
+    # The precise mix does not lift negative samples: -2.3 stays -2 (the classic mix gives -1).
+    acc = [0.0]
+    render_voice(acc, _partial(0.0, 2.3, -PI / 2), 96000, None, True)
+    assert output_samples(acc, Settings(mix=MIX_PRECISE)) == [-2]
+    classic = [0]
+    render_voice(classic, _partial(0.0, 2.3, -PI / 2))
+    assert classic == [-1]
+    # At 48000 Hz a 12000 Hz partial has a period of 4 samples.
+    mix = [0] * 8
+    render_voice(mix, _partial(12000.0, 1000.0, shape=[1000, 2000, 3000, 4000], peak=4000),
+                 48000)
+    assert mix == [250, 500, 750, 1000] * 2
+    # The three files.
+    f16 = wave_file_bytes([1, -2], 44100, FORMAT_16)
+    assert f16[:56].hex() == ("52494646" "34000000" "57415645" "666d7420" "10000000"
+                              "01000100" "44ac0000" "88580100" "02001000" "66616374"
+                              "04000000" "00000000" "64617461" "04000000")
+    f24 = wave_file_bytes([PCM24_MIN, PCM24_MAX, 1], 48000, FORMAT_24)
+    assert len(f24) == 80 + 9 + 1 and u32(f24, 4) == len(f24) - 8 and f24[-1] == 0
+    assert f24[12:20] == b"fmt (\0\0\0" and u16(f24, 20) == 0xFFFE and u16(f24, 36) == 22
+    assert f24[44:60] == PCM_GUID and f24[60:72] == b"fact\4\0\0\0\3\0\0\0"
+    assert f24[80:89].hex() == "000080ffff7f010000"
+    ff = wave_file_bytes([0.5, -3.5], 8000, FORMAT_FLOAT)
+    assert len(ff) == 58 + 8 and u32(ff, 16) == 18 and u16(ff, 20) == 3 and u16(ff, 36) == 0
+    assert ff[38:50] == b"fact\4\0\0\0\2\0\0\0"
+    for data, rate, fmt in ((f16, 44100, FORMAT_16), (f24, 48000, FORMAT_24),
+                            (ff, 8000, FORMAT_FLOAT)):
+        assert parse_wave_file(data)[:2] == (rate, fmt)
+    assert parse_wave_file(f24)[2] == [PCM24_MIN, PCM24_MAX, 1]
+    assert parse_wave_file(ff)[2] == [0.5, -3.5]
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// libFuzzer target: arbitrary bytes through the chunk layer's memory file and through the wave
-// reader (over an in-memory file descriptor). Any crash, hang or sanitizer report is a fault.
+// libFuzzer target: arbitrary bytes through the chunk layer's memory file, through the wave
+// reader and through the sample reader of the output formats (over an in-memory file
+// descriptor). Any crash, hang or sanitizer report is a fault.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "wave/ChunkFile.h"
 #include "wave/RiffWaveFile.h"
+#include "wave/WaveSampleReader.h"
 
 namespace {
 
@@ -67,6 +69,12 @@ void ReadAsWave(const std::uint8_t* data, std::size_t size) {
         }
         wave.LastError().Describe();
         wave.CloseWave();
+        brimsol::WaveSamples samples;
+        brimsol::WaveError error;
+        if (brimsol::ReadWaveSamples(path, samples, error) && samples.Count() > 0) {
+            samples.Value(samples.Count() - 1);
+        }
+        error.Describe();
         brimsol::ChunkFile::SetDefaultBufferSize(0);
     }
     ::close(fd);

@@ -1,5 +1,5 @@
 // The memory render against the written file of the Make Wave File job, which its own tests
-// hold to RenderVoice row by row.
+// hold to RenderVoice row by row: the same samples and the same warnings.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 
 #include "job/MakeWaveJob.h"
 #include "job/MemoryRender.h"
+#include "support/RiffBytes.h"
 #include "support/TempFolder.h"
 #include "wave/RiffWaveFile.h"
 
@@ -122,6 +123,83 @@ INSTANTIATE_TEST_SUITE_P(Sounds, MemoryRender,
                                                       1, 0.75},
                                            PrefixCase{"ANegativeVolume", 0.25, -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> Described(const std::vector<SourceWarning>& warnings,
+                                   std::string (*describe)(const SourceWarning&)) {
+    std::vector<std::string> texts;
+    for (const SourceWarning& warning : warnings) texts.push_back(describe(warning));
+    return texts;
+}
+
+struct WarningCase {
+    const char* name;
+    bool besideTheTable;  // relative names resolved against the table's folder; else full paths
+    double previewSeconds;
+};
+
+// A table that names a 24-bit source, a 32-bit float one and a missing one: the preview warns
+// about each as Make Wave File does, in the same words, whether it renders all of the sound
+// or only its start.
+class MemoryRenderWarnings : public ::testing::TestWithParam<WarningCase> {
+protected:
+    void SetUp() override {
+        test::WriteFileBytes(m_folder.File("s24.wav"),
+                             test::PcmWaveBytes(test::Pattern(30), 1, 96000, 24));
+        test::Bytes floatFormat = test::FormatBody(3, 1, 96000, 32);  // 3: IEEE float
+        test::PutLe16(floatFormat, 0);                                // no extra bytes
+        test::WriteFileBytes(m_folder.File("f32.wav"), test::RiffBuilder()
+                                                           .Chunk("fmt ", floatFormat)
+                                                           .Chunk("data", test::Pattern(40))
+                                                           .Build());
+    }
+
+    std::string Name(const char* file) const {
+        return GetParam().besideTheTable ? std::string(file) : m_folder.File(file);
+    }
+
+    test::TempFolder m_folder;
+};
+
+TEST_P(MemoryRenderWarnings, APreviewWarnsAboutEverySourceThatMakeWaveFileWarnsAbout) {
+    const WarningCase& c = GetParam();
+    ToneTable table;
+    table.SetRowCount(3);
+    table.SetCellText(1, kColWaveFile, Name("s24.wav"));
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "1000");
+    table.SetCellText(2, kColWaveFile, "sine.wav");
+    table.SetCellText(2, kColMainFrequency, "220");
+    table.SetCellText(2, kColMainVolume, "2000");
+    table.SetCellText(2, kColAmModulation, Name("missing.wav"));
+    table.SetCellText(2, kColFmModulation, Name("f32.wav"));
+    const std::string folder = c.besideTheTable ? m_folder.Path().string() : std::string();
+    const MakeWaveSettings settings{0.5, 1, 1.0};
+
+    const MakeWaveResult file = MakeWaveFile(table, settings, m_folder.File("out.wav"), {}, folder);
+    ASSERT_EQ(file.status, MakeWaveResult::Status::Written) << file.message;
+    ASSERT_EQ(file.formatWarnings.size(), 2u);
+    EXPECT_EQ(file.formatWarnings[0].row, 1);
+    EXPECT_EQ(file.formatWarnings[0].column, kColWaveFile);
+    EXPECT_EQ(file.formatWarnings[0].file, Name("s24.wav"));
+    EXPECT_EQ(file.formatWarnings[0].reason, "24-bit PCM");
+    ASSERT_EQ(file.warnings.size(), 1u);
+
+    const std::uint32_t count = SampleCountForDuration(c.previewSeconds);
+    std::vector<std::int16_t> samples(count, 0);
+    const MemoryRenderResult preview =
+        RenderToneTableInto(table, settings, samples.data(), count, nullptr, {}, folder);
+    ASSERT_EQ(preview.status, MakeWaveResult::Status::Written) << preview.message;
+    EXPECT_EQ(Described(preview.formatWarnings, DescribeFormatWarning),
+              Described(file.formatWarnings, DescribeFormatWarning));
+    EXPECT_EQ(Described(preview.warnings, DescribeSourceWarning),
+              Described(file.warnings, DescribeSourceWarning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, MemoryRenderWarnings,
+    ::testing::Values(WarningCase{"NamesBesideTheTableOverTheWholeSound", true, 0.5},
+                      WarningCase{"FullPathsOverTheStartOfTheSound", false, 0.1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryRenderCancel, ACancelBeforeTheEndGivesCancelled) {
     ToneTable table;

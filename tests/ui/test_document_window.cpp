@@ -510,7 +510,8 @@ void TestDocumentWindow::aTableWithAMissingFileOpensMarkedListedAndRenders() {
 
     QVERIFY(MakeWaveFile(dlg, folder + "/out.wav"));
     QCOMPARE(dlg.warnings, QStringList());
-    QVERIFY2(StatusText(dlg).contains("No samples from row 5, \"AM modulation\""),
+    QVERIFY2(StatusText(dlg).contains(
+                 "row 5, column \"AM modulation\": cannot read \"am.wav\": No such file"),
              qPrintable(StatusText(dlg)));
 
     // A new name in the cell takes the mark away.

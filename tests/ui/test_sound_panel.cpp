@@ -20,7 +20,9 @@
 #include "SoundPanel.h"
 #include "SpectrumView.h"
 #include "WaveformView.h"
+#include "job/MakeWaveJob.h"
 #include "job/MemoryRender.h"
+#include "support/RiffBytes.h"
 
 using namespace brimsol;
 
@@ -115,6 +117,7 @@ private slots:
     void theWaveformZoomsDownToSingleSamplesAndBack();
     void theSpectrumMarksTheSelectedRowsPartials();
     void previewPlaysTheTableWithoutWritingAnyFile();
+    void aPreviewWarnsAboutASourceThatIsNot16BitPcmAsMakeWaveFileDoes();
     void stopEndsThePreviewAndClosesTheDevice();
     void anEditDuringAuditionChangesWhatReachesTheDevice();
     void aSnapshotWithAProblemRendersNothingAndSaysWhy();
@@ -246,6 +249,31 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     QCOMPARE(FilesUnder(user), QStringList());
     QVERIFY(panel.Waveform()->Summary() != nullptr);
     QCOMPARE(panel.Waveform()->Summary()->SampleCount(), expected.size());
+}
+
+void TestSoundPanel::aPreviewWarnsAboutASourceThatIsNot16BitPcmAsMakeWaveFileDoes() {
+    const std::string shape =
+        QFile::encodeName(QDir(m_root.path()).filePath("s24.wav")).toStdString();
+    test::WriteFileBytes(shape, test::PcmWaveBytes(test::Pattern(30), 1, 96000, 24));
+    ToneTable table = SineTable("440", "1000");
+    table.SetCellText(1, kColWaveFile, shape);
+    MakeWaveSettings settings;
+    settings.duration = 0.1;
+    const std::string output =
+        QFile::encodeName(QDir(m_root.path()).filePath("s24-out.wav")).toStdString();
+    const MakeWaveResult file = MakeWaveFile(table, settings, output);
+    QCOMPARE(file.status, MakeWaveResult::Status::Written);
+    QCOMPARE(file.formatWarnings.size(), std::size_t{1});
+
+    PreviewController controller;
+    QSignalSpy rendered(&controller, &PreviewController::rendered);
+    controller.Preview(table, settings);
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
+    const auto sound = rendered.first().at(0).value<std::shared_ptr<const RenderedSound>>();
+    QCOMPARE(sound->warnings,
+             QStringList{QString::fromStdString(DescribeFormatWarning(file.formatWarnings[0]))});
+    controller.Stop();
+    QVERIFY(!controller.Player().IsDeviceOpen());
 }
 
 void TestSoundPanel::stopEndsThePreviewAndClosesTheDevice() {

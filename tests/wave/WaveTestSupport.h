@@ -11,12 +11,23 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/RiffBytes.h"
 #include "support/TempFolder.h"
 #include "wave/ChunkFile.h"
+#include "wave/SampleFormat.h"
+
+namespace brimsol {
+
+/// A sample format as the tests' messages name it ("24-bit").
+inline void PrintTo(SampleFormat format, std::ostream* os) {
+    *os << SampleFormatName(format);
+}
+
+}  // namespace brimsol
 
 namespace brimsol::test {
 

@@ -22,7 +22,6 @@ constexpr FourCC kFourCCData = MakeFourCC("data");
 constexpr std::uint32_t kPcmFormatBytes = 16;   // wFormatTag .. wBitsPerSample
 constexpr std::size_t kFormatRecordBytes = 18;  // WAVEFORMATEX with cbSize
 constexpr std::uint32_t kFactWhileWriting = 0xFFFFFFFF;
-constexpr std::uint32_t kFactWhenFinished = 0;
 
 // The record in WAVEFORMATEX layout, little-endian.
 void StoreFormatRecord(std::uint8_t* p, const WaveFormatEx& f) {
@@ -113,6 +112,7 @@ HRESULT CRiffWaveFile::OpenWave(const char* name, const WaveFormatEx* format, st
     }
     m_broken = false;
     m_brokenReason = WaveError{};
+    m_factWhenFinished = 0;
     m_subChunk = ChunkInfo{};
     m_riffChunk = ChunkInfo{};
     m_openMode = mode;
@@ -166,6 +166,7 @@ HRESULT CRiffWaveFile::OpenWaveDescriptor(int fd, const WaveFormatEx* format) {
     }
     m_broken = false;
     m_brokenReason = WaveError{};
+    m_factWhenFinished = 0;
     m_subChunk = ChunkInfo{};
     m_riffChunk = ChunkInfo{};
     m_openMode = kWaveModeWrite;
@@ -487,7 +488,7 @@ HRESULT CRiffWaveFile::CloseWave() {
     m_subChunk.ckid = kFourCCFact;
     if (file.Descend(m_subChunk, &m_riffChunk, kChunkFindChunk) == kChunkOk) {
         std::uint8_t fact[4];
-        le::Store32(fact, kFactWhenFinished);
+        le::Store32(fact, m_factWhenFinished);
         file.Write(fact, sizeof fact);
         file.Ascend(m_subChunk, 0);
     }

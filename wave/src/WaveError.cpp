@@ -24,6 +24,10 @@ std::string WaveError::Describe() const {
             return message.empty() ? "no file is open" : message;
         case WaveErrorKind::Cancelled:
             return "cancelled";
+        case WaveErrorKind::UnsupportedFormat:
+            return message.empty()
+                       ? "not a mono 16-bit, 24-bit or 32-bit float wave file"
+                       : "not a mono 16-bit, 24-bit or 32-bit float wave file (" + message + ")";
     }
     return "unknown error";
 }

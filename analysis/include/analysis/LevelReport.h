@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "render/MixBuffer.h"
+
 namespace brimsol {
 
-inline constexpr double kFullScaleSample = 32767.0;
+inline constexpr double kFullScaleSample = kFullScale;
 
 struct LevelReport {
     std::uint64_t sampleCount = 0;

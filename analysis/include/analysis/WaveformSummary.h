@@ -8,16 +8,18 @@
 #include <memory>
 #include <vector>
 
+#include "render/MixBuffer.h"
+
 namespace brimsol {
 
 /// The extremes of a range of samples; an empty range has min > max.
 struct SampleRange {
-    std::int16_t min = 32767;
+    std::int16_t min = kFullScale;
     std::int16_t max = -32768;
 
     bool IsEmpty() const { return min > max; }
     /// True when the range holds a sample at 32767 or -32768.
-    bool TouchesLimit() const { return !IsEmpty() && (max == 32767 || min == -32768); }
+    bool TouchesLimit() const { return !IsEmpty() && (max == kFullScale || min == -32768); }
     void Merge(const SampleRange& other) {
         if (other.min < min) min = other.min;
         if (other.max > max) max = other.max;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/SafeFile.h"
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "table/TableSettings.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"

@@ -7,6 +7,9 @@
 
 namespace brimsol {
 
+/// The message of a command that an allocation failure ended, in every program and room.
+inline constexpr char kMsgOutOfMemory[] = "Out of memory.";
+
 /// About how many characters of a cell or a file name a message shows.
 inline constexpr std::size_t kMessageTextCharacters = 80;
 

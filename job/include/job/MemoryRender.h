@@ -6,28 +6,24 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "job/MakeWaveJob.h"
+#include "job/JobTypes.h"
 #include "table/ToneTable.h"
 
 namespace brimsol {
-
-struct MemoryRenderResult {
-    MakeWaveResult::Status status = MakeWaveResult::Status::Failed;  // Written: all rendered
-    std::string message;                                             // for Failed
-    std::vector<SourceWarning> warnings;
-};
 
 /// Renders the first `count` samples of the sound that MakeWaveFile would write for `table`
 /// and `settings` into `samples`, which must hold `count` zeros; `count` may be less than the
 /// sound's length (a preview of its start: modulation files are still stretched over the
 /// whole duration, so the samples are exactly those of the file). After every block the
 /// number of final samples is stored into `ready` (when given) with release order. Honours
-/// `progress` as MakeWaveFile does. Never throws; writes no file.
+/// `progress` and `tableFolder` as MakeWaveFile does, and gives the same warnings, format
+/// warnings included; `sampleCount` of the result is the samples rendered. Never throws;
+/// writes no file.
 MemoryRenderResult RenderToneTableInto(const ToneTable& table, const MakeWaveSettings& settings,
                                        std::int16_t* samples, std::uint32_t count,
                                        std::atomic<std::uint32_t>* ready = nullptr,
-                                       const MakeWaveProgress& progress = {});
+                                       const MakeWaveProgress& progress = {},
+                                       const std::string& tableFolder = {});
 
 }  // namespace brimsol

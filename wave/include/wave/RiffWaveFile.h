@@ -59,6 +59,9 @@ public:
     HRESULT WriteDataBytes(std::uint32_t length, const std::uint8_t* data, std::uint32_t* written);
     /// Write mode: fixes the chunk sizes and the fact value and closes. Read mode: closes.
     HRESULT CloseWave();
+    /// Write mode: the value that CloseWave puts into the "fact" chunk, 0 unless set after the
+    /// open (a 16-bit PCM file keeps 0; other formats state their sample count there).
+    void SetFinishedFactValue(std::uint32_t value) { m_factWhenFinished = value; }
 
     /// Files opened for reading from now on stop their chunk searches with kind Cancelled
     /// soon after `cancel` (may be null) is set. The flag must outlive the object's files.
@@ -105,6 +108,7 @@ private:
     std::size_t m_formatCopySize = 0;
     bool m_inDataChunk = false;  // EnterDataChunk succeeded on the open file
     bool m_broken = false;       // write mode: the file can no longer be finished
+    std::uint32_t m_factWhenFinished = 0;
     WaveError m_brokenReason;
     WaveError m_lastError;
     const std::atomic<bool>* m_cancel = nullptr;

@@ -8,15 +8,16 @@ namespace brimsol {
 
 enum class WaveErrorKind {
     None,
-    NotRiffWave,      // the file does not begin with a RIFF chunk of form type "WAVE"
-    NoFormatChunk,    // no "fmt " chunk of at least 16 bytes (or its contents are cut short)
-    NoDataChunk,      // no "data" chunk inside the RIFF chunk
-    DataPastEnd,      // the data chunk claims more bytes than the file holds
-    NoSamples,        // the file reads fine but its data chunk holds no whole sample
-    System,           // the operating system refused: message holds its text
-    InvalidArgument,  // a null name, buffer or count
-    NotOpen,          // the object holds no open file
-    Cancelled,        // the cancel flag was set while the file was searched
+    NotRiffWave,        // the file does not begin with a RIFF chunk of form type "WAVE"
+    NoFormatChunk,      // no "fmt " chunk of at least 16 bytes (or its contents are cut short)
+    NoDataChunk,        // no "data" chunk inside the RIFF chunk
+    DataPastEnd,        // the data chunk claims more bytes than the file holds
+    NoSamples,          // the file reads fine but its data chunk holds no whole sample
+    System,             // the operating system refused: message holds its text
+    InvalidArgument,    // a null name, buffer or count
+    NotOpen,            // the object holds no open file
+    Cancelled,          // the cancel flag was set while the file was searched
+    UnsupportedFormat,  // not a mono 16-bit or 24-bit PCM or 32-bit float file: message says what
 };
 
 struct WaveError {
