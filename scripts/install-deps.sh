@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev clang-format git
   sox python3
   python3-soundfile        # libsndfile as a second peer that reads every output format
+  # The Python module and its tests: Debian's python3 with its headers, pybind11, numpy, pytest.
+  python3-dev python3-pybind11 python3-numpy python3-pytest
   # Packaging checks: the desktop file, the AppStream metainfo, the MIME type (recognised
   # through GIO as a file manager does), the Debian package.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian

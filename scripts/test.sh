@@ -47,6 +47,14 @@ XDG_DATA_HOME="$scratch/data" gio info -a standard::content-type "$scratch/state
 deb=$(ls "$scratch"/package/brimsol_*.deb)
 lintian --fail-on error --display-level '>=warning' "$deb"
 dpkg-deb -x "$deb" "$scratch/root"
+# The Python module's own package: Debian's python3 imports it from the unpacked root and
+# renders with nothing of the build on its path.
+if python_deb=$(ls "$scratch"/package/python3-brimsol_*.deb 2>/dev/null); then
+  lintian --fail-on error --display-level '>=warning' "$python_deb"
+  dpkg-deb -x "$python_deb" "$scratch/root"
+  env -i PATH=/usr/bin:/bin PYTHONPATH="$scratch/root/usr/lib/python3/dist-packages" \
+    /usr/bin/python3 -c 'import brimsol; assert len(brimsol.render(brimsol.Table(), duration=0.01)) == 960'
+fi
 for program in brimsol brimsol-render; do
   env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/root/usr/bin/$program" --version
   if readelf -d "$scratch/root/usr/bin/$program" | grep -E 'RUNPATH|RPATH'; then

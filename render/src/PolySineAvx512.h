@@ -5,29 +5,29 @@
 
 #include <immintrin.h>
 
-#include "SineMix.h"
+#include "PolySine.h"
 
 namespace brimsol {
 namespace {
 
-// The sine of 8 arguments of magnitude up to sinemix::kMaxVectorArgument, with the error
-// bound stated in SineMix.h. k = nearest whole number to arg / pi, found by adding
-// 1.5 * 2^52 (whose last mantissa bit is then the parity of k); r = arg - k * pi with pi in
-// two parts, each step one fused multiply-add; sin(arg) = (-1)^k * sin(r), and sin(r) on
-// [-pi/2, pi/2] is r * P(r^2) with P of degree 7 (near-minimax, fitted at 40 digits).
+// The AVX-512 lanes of PolySineOf: 8 doubles.
+struct Avx512Lanes {
+    using Vector = __m512d;
+    static Vector Set(double x) { return _mm512_set1_pd(x); }
+    static Vector Add(Vector a, Vector b) { return _mm512_add_pd(a, b); }
+    static Vector Sub(Vector a, Vector b) { return _mm512_sub_pd(a, b); }
+    static Vector Mul(Vector a, Vector b) { return _mm512_mul_pd(a, b); }
+    static Vector MulAdd(Vector a, Vector b, Vector c) { return _mm512_fmadd_pd(a, b, c); }
+    static Vector NegMulAdd(Vector a, Vector b, Vector c) { return _mm512_fnmadd_pd(a, b, c); }
+    static Vector FlipSignByParity(Vector x, Vector shifted) {
+        const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63);
+        return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(x), sign));
+    }
+};
+
+// The sine of 8 arguments with the error bound stated in SineMix.h.
 inline __m512d PolySine(__m512d arg) {
-    const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
-    const __m512d shifted =
-        _mm512_add_pd(_mm512_mul_pd(arg, _mm512_set1_pd(sinemix::kInvPi)), shifter);
-    const __m512d k = _mm512_sub_pd(shifted, shifter);
-    __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiA), arg);
-    r = _mm512_fnmadd_pd(k, _mm512_set1_pd(sinemix::kPiB), r);
-    const __m512d z = _mm512_mul_pd(r, r);
-    __m512d p = _mm512_set1_pd(sinemix::kSineCoefficients[7]);
-    for (int c = 6; c >= 0; --c)
-        p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(sinemix::kSineCoefficients[c]));
-    const __m512i sign = _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63);
-    return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_mul_pd(r, p)), sign));
+    return PolySineOf<Avx512Lanes>(arg);
 }
 
 // PolySine of kGroup vectors, each step applied to all of them before the next.

@@ -10,8 +10,8 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;  // divisor of modulation samples, upper clamp
-constexpr double kLowest = -32768.0;    // lower clamp
+// kFullScale (MixBuffer.h) is the divisor of modulation samples and the upper clamp.
+constexpr double kLowest = -32768.0;  // lower clamp
 constexpr double kPi = 3.141592653589793;
 
 // The sample of a modulation source at output index i: the source is stretched once over

@@ -66,7 +66,7 @@ std::size_t SineBlockAvx2(const SineBlock& b) {
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d zero = _mm256_setzero_pd();
-    const __m256d top = _mm256_set1_pd(sinemix::kFullScale);
+    const __m256d top = _mm256_set1_pd(kFullScale);
     const __m256d bottom = _mm256_set1_pd(sinemix::kLowest);
     const __m256d absoluteMargin = _mm256_set1_pd(sinemix::kAbsoluteMargin);
     const __m256d relativeMargin = _mm256_set1_pd(sinemix::kRelativeMargin);

@@ -68,7 +68,7 @@ std::size_t SineBlockAvx512(const SineBlock& b) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d one = _mm512_set1_pd(1.0);
     const __m512d zero = _mm512_setzero_pd();
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
     const __m512d absoluteMargin = _mm512_set1_pd(sinemix::kAbsoluteMargin);
     const __m512d relativeMargin = _mm512_set1_pd(sinemix::kRelativeMargin);
@@ -198,7 +198,7 @@ void ShapeBlockAvx512(const ShapeBlock& b) {
     const __m512d volume = _mm512_set1_pd(b.table != nullptr ? 1.0 : b.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
     const __m512d smallestPeriod = _mm512_set1_pd(0x1p-100);
     const __m512d largestPeriod = _mm512_set1_pd(0x1p900);
@@ -334,12 +334,12 @@ inline void StepLanes(double first, std::size_t lanes, double period, double& c,
 // chain holds lane by lane. Otherwise (and for any period in between) StepLanes.
 class CycleWalk {
 public:
-    CycleWalk(double cycleStart, double period, bool everySample)
-            : m_y(_mm512_set1_pd(period)),
-              m_cycle(_mm512_set1_pd(cycleStart)),
-              m_step(_mm512_set1_pd((cycleStart + period) - cycleStart)),
-              m_c(cycleStart),
-              m_period(period),
+    CycleWalk(CycleState cycle, bool everySample)
+            : m_y(_mm512_set1_pd(cycle.period)),
+              m_cycle(_mm512_set1_pd(cycle.start)),
+              m_step(_mm512_set1_pd((cycle.start + cycle.period) - cycle.start)),
+              m_c(cycle.start),
+              m_period(cycle.period),
               m_everySample(everySample) {}
 
     /// The offsets i - c of the samples `first` + lane for the lanes in `inBlock` (the
@@ -409,14 +409,14 @@ private:
 // before i, so the comparison holds: e = 0 never takes the cycle start before c0.
 class BinadeCycle {
 public:
-    BinadeCycle(double c0, double step, double period)
-            : m_c0(_mm512_set1_pd(c0)),
+    BinadeCycle(CycleState cycle, double step)
+            : m_c0(_mm512_set1_pd(cycle.start)),
               m_d(_mm512_set1_pd(step)),
               m_inverse(_mm512_set1_pd(1.0 / step)),
-              m_y(_mm512_set1_pd(period)),
-              m_start(c0),
+              m_y(_mm512_set1_pd(cycle.period)),
+              m_start(cycle.start),
               m_step(step),
-              m_period(period) {}
+              m_period(cycle.period) {}
 
     __m512d Offsets(double /*first*/, __m512d i, __mmask8 /*inBlock*/, std::size_t /*lanes*/) {
         // floor(qe) as (qe + 2^52) rounded down, less 2^52: exact for qe in [0, 2^52).
@@ -541,7 +541,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     double* const mix = run.mix;
     const double* const amFactors = run.amFactors;
     const __m512d shifter = _mm512_set1_pd(6755399441055744.0);  // 1.5 * 2^52
-    const __m512d y = _mm512_set1_pd(run.period);
+    const __m512d y = _mm512_set1_pd(run.cycle.period);
     const __m512d reciprocal = _mm512_set1_pd(run.reciprocal);
     const __m512d halfUlpScale = _mm512_set1_pd(run.halfUlpScale);
     const __m512d belowOne = _mm512_set1_pd(1.0 - 0x1p-53);
@@ -551,7 +551,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
     const __m512d amplitude = _mm512_set1_pd(run.amplitude);
     const __m512d volume = _mm512_set1_pd(run.volumeAdjust);
     const __m512d half = _mm512_set1_pd(0.5);
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
+    const __m512d top = _mm512_set1_pd(kFullScale + 0.5);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);
@@ -620,7 +620,7 @@ std::size_t SineRunWith(SineRun& run, Cycle& cycle) {
         retries =
             ListRetries<kGroup>(group, inBlock, safe, offset, run.offsets, run.retry, retries);
     });
-    run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
+    run.cycle.start = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
 }
 
@@ -644,7 +644,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
     const __m512d farPastEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) + run.slack);
     const __m512d nearEnd = _mm512_set1_pd(static_cast<double>(run.shapeCount) - 0.5);
     const __m512d half = _mm512_set1_pd(0.5);
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale);
+    const __m512d top = _mm512_set1_pd(kFullScale);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest);
 
     constexpr int kGroup = 8;  // vectors at a time, as in SineRunWith
@@ -693,7 +693,7 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
         retries =
             ListRetries<kGroup>(group, inBlock, known, offset, run.offsets, run.retry, retries);
     });
-    run.cycleStart = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
+    run.cycle.start = cycle.CycleStart(run.base + static_cast<double>(run.count - 1));
     return retries;
 }
 
@@ -701,19 +701,19 @@ std::size_t ShapeRunWith(ShapeRun& run, Cycle& cycle) {
 
 std::size_t SineRunAvx512(SineRun& run) {
     if (run.step > 0.0) {
-        BinadeCycle cycle(run.cycleStart, run.step, run.period);
+        BinadeCycle cycle(run.cycle, run.step);
         return run.proveQuotient ? SineRunWith<true>(run, cycle) : SineRunWith<false>(run, cycle);
     }
-    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    CycleWalk walk(run.cycle, run.everySample);
     return run.proveQuotient ? SineRunWith<true>(run, walk) : SineRunWith<false>(run, walk);
 }
 
 std::size_t ShapeRunAvx512(ShapeRun& run) {
     if (run.step > 0.0) {
-        BinadeCycle cycle(run.cycleStart, run.step, run.period);
+        BinadeCycle cycle(run.cycle, run.step);
         return run.tableHasNaN ? ShapeRunWith<true>(run, cycle) : ShapeRunWith<false>(run, cycle);
     }
-    CycleWalk walk(run.cycleStart, run.period, run.everySample);
+    CycleWalk walk(run.cycle, run.everySample);
     return run.tableHasNaN ? ShapeRunWith<true>(run, walk) : ShapeRunWith<false>(run, walk);
 }
 

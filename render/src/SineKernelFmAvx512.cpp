@@ -325,7 +325,7 @@ std::size_t FmSineRunAvx512(const FmSineRun& run) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d two = _mm512_set1_pd(2.0);
-    const __m512d top = _mm512_set1_pd(sinemix::kFullScale + 0.5);
+    const __m512d top = _mm512_set1_pd(kFullScale + 0.5);
     const __m512d bottom = _mm512_set1_pd(sinemix::kLowest - 0.5);
     const __m512d margin = _mm512_set1_pd(run.margin);
     const __m512d maxArgument = _mm512_set1_pd(sinemix::kMaxPolyArgument);

@@ -85,8 +85,8 @@ void ShapeBlockPlain(const ShapeBlock& b) {
             const double a =
                 b.amFactors != nullptr ? b.amplitude + b.amFactors[k] * b.amplitude : b.amplitude;
             const double scaled = (a * b.shape[j]) / b.shapePeak;
-            if (scaled >= sinemix::kFullScale) {
-                v = sinemix::kFullScale;
+            if (scaled >= kFullScale) {
+                v = kFullScale;
             } else if (scaled <= sinemix::kLowest) {
                 v = sinemix::kLowest;
             } else if (std::isnan(scaled)) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/MixBuffer.h"
 #include "render/SineKernels.h"
 
 namespace brimsol::sinemix {
@@ -14,7 +15,7 @@ namespace brimsol::sinemix {
 namespace {
 
 inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kFullScale = 32767.0;
+// The clamp bounds of the mixing step are kFullScale (MixBuffer.h) and this.
 inline constexpr double kLowest = -32768.0;
 
 // Why a vector sine gives exactly the samples of the C library's sin.
@@ -80,8 +81,9 @@ inline constexpr double kSineCoefficients[8] = {
 /// `amplitude` times 65535 / 32767 with AM, and |t| at most 32768.5 + |a * volumeAdjust|,
 /// both with a little room for rounding. Not a number when the product is not finite.
 inline double PartialMargin(double amplitude, bool amplitudeModulated, double volumeAdjust) {
-    const double largest =
-        amplitude * (amplitudeModulated ? 65535.0 / 32767.0 : 1.0) * std::fabs(volumeAdjust);
+    const double largest = amplitude *
+                           (amplitudeModulated ? (kFullScale - kLowest) / kFullScale : 1.0) *
+                           std::fabs(volumeAdjust);
     const double scale = (largest * 1.000001) * 2.0 + 32769.0;
     return std::isfinite(scale) ? kAbsoluteMargin + kRelativeMargin * scale : NAN;
 }

@@ -22,7 +22,6 @@
 namespace brimsol {
 namespace {
 
-constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kBlock = 256;  // samples per block: the scratch arrays stay in L1
 constexpr std::size_t kPaddedBlock = kBlock + kSineLanes;
 // Samples per block of a voice without FM on a kernel with single passes, which touch only
@@ -57,6 +56,25 @@ constexpr double kBinadePeriod = 1.0 + 0x1p-20;
 // index from 1 on (CycleStart.cpp).
 constexpr double kEverySamplePeriod = 1.0 - 0x1p-22;
 
+// The single passes' proofs (the division without a divide, the polynomial's arguments)
+// hold for base periods from 2^-30 to 2^60 samples; so does the FM kernels' stepping.
+bool InSinglePassRange(double basePeriod) {
+    return basePeriod >= 0x1p-30 && basePeriod <= 0x1p60;
+}
+
+// Whether an unmodulated partial's single pass finds each vector's cycle start on its own:
+// below one sample every index moves it on; from kBinadePeriod up it takes the binade form in
+// nearly every block. Periods in between are left to the block kernels.
+bool CycleStartFoundPerVector(double basePeriod) {
+    return basePeriod >= kBinadePeriod || basePeriod < 1.0;
+}
+
+// Whether a sine partial's margin (sinemix::PartialMargin) can tell its sums from whole
+// numbers in the single passes, which reject a sum within it; not when it is not a number.
+bool MarginTellsWholeNumbers(double margin) {
+    return margin < 0.25;
+}
+
 // The first index in [lo, hi] at which the cycle start moves on, that is the smallest whole
 // number i >= lo with (i - cycleStart) >= period; hi when there is none before it. The
 // guess ceil(cycleStart + period) is off by at most one, since i - cycleStart is rounded by
@@ -83,23 +101,19 @@ double StepConstant(double c, double period, double lo, double hi) {
     return c;
 }
 
-// offsets[j] = i - c for the indices i = base + j, j in [k, count), stepping c with the
-// recurrence itself at every index (none of them 0), for a constant period y > 0.
-void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, double base, double& c,
-                    double y) {
+// offsets[j] = i - c for the indices i = base + j, j in [k, count), stepping the cycle
+// start c with the recurrence itself at every index (none of them 0), for a constant
+// period y > 0. Both are kept in registers over the loop.
+void StepEachSample(double* offsets, std::uint32_t k, std::uint32_t count, double base,
+                    CycleState& cycle) {
+    double c = cycle.start;
+    const double y = cycle.period;
     for (; k < count; ++k) {
         const double i = base + static_cast<double>(k);
         if ((i - c) >= y) c = c + y;
         offsets[k] = i - c;
     }
-}
-
-// One step of the cycle-start recurrence at output index `index` (as a double, `i`): the
-// cycle start moves on by the period left by the index before when a whole period has
-// passed. The same comparison and addition as RenderVoice's, in the same order.
-inline double StepCycleStart(double c, double y, std::uint32_t index, double i) {
-    if (index > 0 && y > 0.0 && (i - c) >= y) c = c + y;
-    return c;
+    cycle.start = c;
 }
 
 // Asks the system to back the whole 2 MiB pages within [data, data + bytes) with huge
@@ -157,10 +171,44 @@ void StoreStaged(const double* staged, std::int16_t* samples, std::uint32_t coun
 // saturated to the int16 range and truncated; NaN contributes nothing.
 double ShapeSampleContribution(std::int16_t s, std::uint16_t shapePeak, double amplitude) {
     const double scaled = (amplitude * static_cast<double>(s)) / static_cast<double>(shapePeak);
-    if (scaled >= sinemix::kFullScale) return sinemix::kFullScale;
+    if (scaled >= kFullScale) return kFullScale;
     if (scaled <= sinemix::kLowest) return sinemix::kLowest;
     if (std::isnan(scaled)) return NAN;
     return static_cast<double>(static_cast<std::int32_t>(scaled));
+}
+
+// Mixes contribution(k) into staged sample k at `volumeAdjust` for the first `retries`
+// samples listed in `retry`: the samples whose sums a vector kernel could not prove, redone
+// with the reference arithmetic.
+template <typename Contribution>
+void RedoUnproven(const std::uint32_t* retry, std::size_t retries, double* staged,
+                  double volumeAdjust, Contribution&& contribution) {
+    for (std::size_t r = 0; r < retries; ++r) {
+        const std::uint32_t k = retry[r];
+        sinemix::MixInto(staged[k], contribution(k), volumeAdjust);
+    }
+}
+
+// The argument and the amplitude after AM of one sine sample, in the reference's arithmetic.
+struct SineSample {
+    double argument;
+    double amplitude;
+};
+
+// RedoUnproven for a sine partial: each listed sample's contribution is libc sin of its
+// argument times its amplitude, sample(k) giving both.
+template <typename Sample>
+void RedoWithLibcSine(const std::uint32_t* retry, std::size_t retries, double* staged,
+                      double volumeAdjust, Sample&& sample) {
+    RedoUnproven(retry, retries, staged, volumeAdjust, [&](std::uint32_t k) {
+        const SineSample s = sample(k);
+        return std::sin(s.argument) * s.amplitude;
+    });
+}
+
+// The reference's amplitude after AM at sample k, a + (s / kFullScale) * a; `a` without AM.
+double AmplitudeAt(double amplitude, const double* amFactors, std::uint32_t k) {
+    return amFactors != nullptr ? amplitude + amFactors[k] * amplitude : amplitude;
 }
 
 }  // namespace
@@ -185,122 +233,149 @@ VoiceRenderer::VoiceRenderer(MixBuffer& mix, const VoiceParams& voice, const Sin
           m_voice(voice),
           m_kernel(kernel),
           m_scratch(scratch ? std::move(scratch) : std::make_shared<Scratch>()) {
-    if (voice.shape != nullptr && voice.shape->IsPresent()) m_shape = voice.shape;
-    m_amplitudeModulation = UsableSource(voice.amplitudeModulation);
-    m_frequencyModulation = UsableSource(voice.frequencyModulation);
+    TakeSources();
+    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) AddPartial(k, sharing);
+    if (m_partials.empty() || !Buffered()) return;
+    SizeBlocks();
+    if (!m_fmStepped.empty()) MakeFmLanes();
+    ShareOrMakeShapeSamples(sharing);
+}
 
-    for (std::int32_t k = 0; k < voice.harmonicCount; ++k) {
-        const double amplitude = voice.amplitudes[k];
-        if (!(amplitude > 0.0)) continue;
-        const double basePeriod = static_cast<double>(kSampleRate) / voice.frequencies[k];
-        // FM of an infinite period is ignored.
-        const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
-        // A partial whose period is never positive adds nothing and never moves.
-        if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) continue;
-        m_partials.push_back(k);
-        PartialState state{};
-        state.basePeriod = basePeriod;
-        state.period = basePeriod;
-        state.amplitude = amplitude;
-        state.phase = voice.phases[k];
-        state.modulated = modulated;
-        // The single pass: an unmodulated sine partial whose cycle start moves at every
-        // sample or, with a period of 2 or more, takes the binade form in nearly every block,
-        // with a margin that can be told from a whole number.
-        if (m_kernel.runUnmodulated != nullptr && m_shape == nullptr && !modulated &&
-            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60 &&
-            (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
-            state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
-                                                  voice.volumeAdjust);
-            state.reciprocal = 1.0 / basePeriod;
-            state.halfUlpScale = basePeriod * 0x1p-53;
-            state.singlePass = state.margin < 0.25;
-        }
-        // Without AM, a shaped partial's contributions are looked up in a table of a size
-        // that stays in the cache. The shaped single pass: unmodulated, and a shape that
-        // contributes.
-        if (m_shape != nullptr && m_amplitudeModulation == nullptr && voice.shapePeak != 0 &&
-            m_shape->sampleCount > 0 && m_shape->sampleCount <= 65536) {
-            // The same partial of the same voice takes the same place in m_states.
-            const std::size_t place = m_states.size();
-            if (sharing != nullptr && place < sharing->m_states.size() &&
-                sharing->m_states[place].shapeTable) {
-                state.shapeTable = sharing->m_states[place].shapeTable;
-                state.shapeTableHasNaN = sharing->m_states[place].shapeTableHasNaN;
-            } else {
-                auto table = std::make_shared<std::vector<double>>(
-                    static_cast<std::size_t>(m_shape->sampleCount));
-                for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
-                    const double value =
-                        ShapeSampleContribution(m_shape->samples[j], voice.shapePeak, amplitude) *
-                        voice.volumeAdjust;
-                    (*table)[static_cast<std::size_t>(j)] = value;
-                    if (std::isnan(value)) state.shapeTableHasNaN = true;
-                }
-                state.shapeTable = std::move(table);
-            }
-            if (m_kernel.shapedUnmodulated != nullptr && !modulated && basePeriod >= 0x1p-30 &&
-                basePeriod <= 0x1p60 && (basePeriod >= kBinadePeriod || basePeriod < 1.0)) {
-                state.reciprocal = 1.0 / basePeriod;
-                state.singlePass = true;
-            }
-        }
-        // Every FM partial with a base period from 2^-30 to 2^60 is stepped by the kernel,
-        // all of them together. The FM single pass takes an FM sine partial whose base period
-        // keeps every bound of its division proof exact, with a margin that can be told from
-        // a whole number; the others are added by the block kernels from their offsets.
-        const bool buffered = mix.sampleCount > 0 && mix.samples != nullptr;
-        if (m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr && buffered && modulated &&
-            basePeriod >= 0x1p-30 && basePeriod <= 0x1p60) {
-            state.fmStepped = true;
-            state.fmRow = static_cast<std::uint32_t>(m_fmStepped.size());
-            m_fmStepped.push_back(m_states.size());
-            if (m_kernel.fmSineRun != nullptr && m_shape == nullptr) {
-                state.margin = sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr,
-                                                      voice.volumeAdjust);
-                state.reciprocal = 1.0 / basePeriod;
-                state.fmSinglePass = state.margin < 0.25;
-                m_fmSinglePasses = m_fmSinglePasses || state.fmSinglePass;
-            }
-        }
-        m_states.push_back(state);
-    }
+void VoiceRenderer::TakeSources() {
+    if (m_voice.shape != nullptr && m_voice.shape->IsPresent()) m_shape = m_voice.shape;
+    m_amplitudeModulation = UsableSource(m_voice.amplitudeModulation);
+    m_frequencyModulation = UsableSource(m_voice.frequencyModulation);
+}
 
-    if (!m_partials.empty() && mix.sampleCount > 0 && mix.samples != nullptr) {
-        m_blockLength = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr
-                            ? kLongBlock
-                            : kBlock;
-        m_paddedBlock = m_blockLength == kLongBlock ? kPaddedLongBlock : kPaddedBlock;
-        if (!m_fmStepped.empty()) {
-            const std::size_t lanes =
-                (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
-            m_fmCycleStarts.assign(lanes, 0.0);
-            m_fmPeriods.assign(lanes, 0.0);
-            m_fmBasePeriods.assign(lanes, 0.0);
-            for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
-                const PartialState& state = m_states[m_fmStepped[p]];
-                m_fmPeriods[p] = state.period;
-                m_fmBasePeriods[p] = state.basePeriod;
-            }
-            // Rows for whole vectors of 8 partials, on a 64-byte boundary.
-            const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
-            m_fmOffsetsLength = rows * kFmBlock + 8;
-            m_blockLength = kFmBlock;
-        }
-        // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
-        if (m_shape != nullptr && voice.shapePeak != 0 && m_shape->sampleCount > 0) {
-            if (sharing != nullptr && sharing->m_shapeSamples) {
-                m_shapeSamples = sharing->m_shapeSamples;
-            } else {
-                auto samples = std::make_shared<std::vector<double>>();
-                samples->reserve(static_cast<std::size_t>(m_shape->sampleCount));
-                AdviseHugePages(samples->data(), samples->capacity() * sizeof(double));
-                samples->assign(m_shape->samples.get(),
-                                m_shape->samples.get() + m_shape->sampleCount);
-                m_shapeSamples = std::move(samples);
-            }
-        }
+void VoiceRenderer::AddPartial(std::int32_t k, const VoiceRenderer* sharing) {
+    const double amplitude = m_voice.amplitudes[k];
+    if (!(amplitude > 0.0)) return;
+    const double basePeriod = static_cast<double>(kSampleRate) / m_voice.frequencies[k];
+    // FM of an infinite period is ignored.
+    const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
+    // A partial whose period is never positive adds nothing and never moves.
+    if (std::isnan(basePeriod) || (!modulated && !(basePeriod > 0.0))) return;
+    m_partials.push_back(k);
+    PartialState state{};
+    state.basePeriod = basePeriod;
+    state.cycle.period = basePeriod;
+    state.amplitude = amplitude;
+    state.phase = m_voice.phases[k];
+    state.modulated = modulated;
+    state.reciprocal = 1.0 / basePeriod;
+    state.halfUlpScale = basePeriod * 0x1p-53;
+    state.margin =
+        sinemix::PartialMargin(amplitude, m_amplitudeModulation != nullptr, m_voice.volumeAdjust);
+    if (TakesShapeTable()) ShareOrMakeShapeTable(state, m_states.size(), sharing);
+    state.path = ChoosePath(state);
+    if (SteppedByFmKernel(state.path)) {
+        state.fmRow = static_cast<std::uint32_t>(m_fmStepped.size());
+        m_fmStepped.push_back(m_states.size());
     }
+    m_fmSinglePasses = m_fmSinglePasses || state.path == PartialPath::FmSineRun;
+    m_states.push_back(state);
+}
+
+bool VoiceRenderer::TakesShapeTable() const {
+    // A table of this many doubles stays in the cache.
+    constexpr std::int32_t kLargestTable = 65536;
+    return m_shape != nullptr && m_amplitudeModulation == nullptr && m_voice.shapePeak != 0 &&
+           m_shape->sampleCount > 0 && m_shape->sampleCount <= kLargestTable;
+}
+
+void VoiceRenderer::ShareOrMakeShapeTable(PartialState& state, std::size_t place,
+                                          const VoiceRenderer* sharing) const {
+    // The same partial of the same voice takes the same place in m_states.
+    if (sharing != nullptr && place < sharing->m_states.size() &&
+        sharing->m_states[place].shapeTable) {
+        state.shapeTable = sharing->m_states[place].shapeTable;
+        state.shapeTableHasNaN = sharing->m_states[place].shapeTableHasNaN;
+        return;
+    }
+    auto table =
+        std::make_shared<std::vector<double>>(static_cast<std::size_t>(m_shape->sampleCount));
+    for (std::int32_t j = 0; j < m_shape->sampleCount; ++j) {
+        const double value =
+            ShapeSampleContribution(m_shape->samples[j], m_voice.shapePeak, state.amplitude) *
+            m_voice.volumeAdjust;
+        (*table)[static_cast<std::size_t>(j)] = value;
+        if (std::isnan(value)) state.shapeTableHasNaN = true;
+    }
+    state.shapeTable = std::move(table);
+}
+
+bool VoiceRenderer::StepsOnFmKernel(const PartialState& state) const {
+    return m_kernel.fmSteps != nullptr && m_kernel.fmRun != nullptr && Buffered() &&
+           state.modulated && InSinglePassRange(state.basePeriod);
+}
+
+// Every FM partial in the single passes' range of periods is stepped by the kernel, all of
+// them together; the FM single pass takes the sine ones whose sums the margin tells from
+// whole numbers. An unmodulated partial takes a single pass where the kernel has one and
+// each vector finds its own cycle start, a sine partial only with such a margin, a shaped one
+// only with a table. Every other partial is added by the block kernels.
+VoiceRenderer::PartialPath VoiceRenderer::ChoosePath(const PartialState& state) const {
+    const bool sine = m_shape == nullptr;
+    if (StepsOnFmKernel(state)) {
+        if (!sine) return PartialPath::ShapeBlockFromFmRow;
+        return m_kernel.fmSineRun != nullptr && MarginTellsWholeNumbers(state.margin)
+                   ? PartialPath::FmSineRun
+                   : PartialPath::SineBlockFromFmRow;
+    }
+    const bool unmodulatedPass = !state.modulated && InSinglePassRange(state.basePeriod) &&
+                                 CycleStartFoundPerVector(state.basePeriod);
+    if (!sine) {
+        return m_kernel.shapedUnmodulated != nullptr && unmodulatedPass && state.shapeTable
+                   ? PartialPath::ShapeRun
+                   : PartialPath::ShapeBlock;
+    }
+    return m_kernel.runUnmodulated != nullptr && unmodulatedPass &&
+                   MarginTellsWholeNumbers(state.margin)
+               ? PartialPath::SineRun
+               : PartialPath::SineBlock;
+}
+
+bool VoiceRenderer::SteppedByFmKernel(PartialPath path) {
+    return path == PartialPath::FmSineRun || path == PartialPath::SineBlockFromFmRow ||
+           path == PartialPath::ShapeBlockFromFmRow;
+}
+
+void VoiceRenderer::SizeBlocks() {
+    const bool longBlocks = m_frequencyModulation == nullptr && m_kernel.runUnmodulated != nullptr;
+    m_blockLength = longBlocks ? kLongBlock : kBlock;
+    m_paddedBlock = longBlocks ? kPaddedLongBlock : kPaddedBlock;
+    // FM blocks are shorter, but the arrays stay kPaddedBlock long: StepModulatedTo steps
+    // kBlock samples at a time.
+    if (!m_fmStepped.empty()) m_blockLength = kFmBlock;
+}
+
+void VoiceRenderer::MakeFmLanes() {
+    const std::size_t lanes = (m_fmStepped.size() + kFmStepLanes - 1) / kFmStepLanes * kFmStepLanes;
+    m_fmCycleStarts.assign(lanes, 0.0);
+    m_fmPeriods.assign(lanes, 0.0);
+    m_fmBasePeriods.assign(lanes, 0.0);
+    for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
+        const PartialState& state = m_states[m_fmStepped[p]];
+        m_fmPeriods[p] = state.cycle.period;
+        m_fmBasePeriods[p] = state.basePeriod;
+    }
+    // Rows for whole vectors of 8 partials, on a 64-byte boundary.
+    const std::size_t rows = (m_fmStepped.size() + 7) / 8 * 8;
+    m_fmOffsetsLength = rows * kFmBlock + 8;
+}
+
+void VoiceRenderer::ShareOrMakeShapeSamples(const VoiceRenderer* sharing) {
+    // A shape whose peak is 0, or that holds no samples, contributes 0: no copy then.
+    if (m_shape == nullptr || m_voice.shapePeak == 0 || m_shape->sampleCount <= 0) return;
+    if (sharing != nullptr && sharing->m_shapeSamples) {
+        m_shapeSamples = sharing->m_shapeSamples;
+        return;
+    }
+    auto samples = std::make_shared<std::vector<double>>();
+    samples->reserve(static_cast<std::size_t>(m_shape->sampleCount));
+    AdviseHugePages(samples->data(), samples->capacity() * sizeof(double));
+    samples->assign(m_shape->samples.get(), m_shape->samples.get() + m_shape->sampleCount);
+    m_shapeSamples = std::move(samples);
 }
 
 void VoiceRenderer::MakeBlockArrays() {
@@ -328,9 +403,9 @@ double* VoiceRenderer::FmRows() const {
 }
 
 void VoiceRenderer::StepTo(PartialState& state, std::uint32_t end) const {
-    state.cycleStart =
-        StepConstant(state.cycleStart, state.period, std::max(static_cast<double>(m_position), 1.0),
-                     static_cast<double>(end));
+    state.cycle.start =
+        StepConstant(state.cycle.start, state.cycle.period,
+                     std::max(static_cast<double>(m_position), 1.0), static_cast<double>(end));
 }
 
 void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
@@ -364,12 +439,14 @@ void VoiceRenderer::StepModulatedTo(std::uint32_t end) {
             StepFmPartials(index, runEnd - index, &factor, false, m_kernel.fmRun);
         }
         for (PartialState& state : m_states) {
-            if (!state.modulated || state.fmStepped) continue;
-            double c = StepCycleStart(state.cycleStart, state.period, index, i);
-            const double y = factor * state.basePeriod + state.basePeriod;
-            if (index + 1 < runEnd) c = cyclestart::StepConstantPeriod(c, y, index + 1, runEnd);
-            state.cycleStart = c;
-            state.period = y;
+            if (!state.modulated || SteppedByFmKernel(state.path)) continue;
+            CycleState& cycle = state.cycle;
+            cycle.Step(index, i);
+            cycle.period = factor * state.basePeriod + state.basePeriod;
+            if (index + 1 < runEnd) {
+                cycle.start =
+                    cyclestart::StepConstantPeriod(cycle.start, cycle.period, index + 1, runEnd);
+            }
         }
         index = runEnd;
     }
@@ -407,9 +484,9 @@ void VoiceRenderer::Seek(std::uint32_t index) {
     StepModulatedTo(index);
     for (PartialState& state : m_states) {
         if (state.modulated) continue;
-        if (cyclestart::HasClosedForm(state.period)) {
-            state.cycleStart =
-                cyclestart::CycleStartFrom(state.period, state.cycleStart, m_position, index);
+        if (cyclestart::HasClosedForm(state.cycle.period)) {
+            state.cycle.start = cyclestart::CycleStartFrom(state.cycle.period, state.cycle.start,
+                                                           m_position, index);
         } else {
             StepTo(state, index);
         }
@@ -471,33 +548,33 @@ void VoiceRenderer::StepFmBlock(std::uint32_t begin, std::uint32_t count) {
     for (std::size_t p = 0; p < m_fmStepped.size(); ++p) {
         const double x = m_states[m_fmStepped[p]].basePeriod;
         double* row = FmRows() + p * kFmBlock;
-        double c = m_fmCycleStarts[p];
-        double y = m_fmPeriods[p];
+        CycleState cycle{m_fmCycleStarts[p], m_fmPeriods[p]};
         for (std::uint32_t r = 0, k = 0; r < runs; k = ends[r++]) {
             // The run's first index steps with the period left by the index before and
             // takes the run's period; the others step with that period alone.
             const std::uint32_t index = begin + k;
             const double i = static_cast<double>(index);
-            c = StepCycleStart(c, y, index, i);
-            y = m_fmFactors[k] * x + x;
-            row[k] = i - c;
+            cycle.Step(index, i);
+            cycle.period = m_fmFactors[k] * x + x;
+            row[k] = cycle.Offset(i);
             const std::uint32_t rest = ends[r] - k - 1;
             if (rest == 0) continue;
-            if (y > 0.0) {
-                FillConstantPeriod(row + k + 1, index + 1, rest, c, y);
+            if (cycle.period > 0.0) {
+                FillConstantPeriod(row + k + 1, index + 1, rest, cycle);
             } else {
-                m_kernel.fillOffsets(row + k + 1, 0, rest, i + 1.0, c);  // nothing moves
+                m_kernel.fillOffsets(row + k + 1, 0, rest, i + 1.0, cycle.start);  // nothing moves
             }
         }
-        m_fmCycleStarts[p] = c;
-        m_fmPeriods[p] = y;
+        m_fmCycleStarts[p] = cycle.start;
+        m_fmPeriods[p] = cycle.period;
     }
 }
 
 void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count,
-                                       double& c, double y) const {
+                                       CycleState& cycle) const {
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
+    const double y = cycle.period;
     std::uint32_t k = 0;
     if (y >= kBinadePeriod) {
         // After the period of an FM run shrinks, or after a run without advances, c may lag
@@ -505,29 +582,32 @@ void VoiceRenderer::FillConstantPeriod(double* offsets, std::uint32_t begin, std
         // has caught up (the index before holds no advance back); those samples are stepped
         // one by one. Then the binade form, where every cycle start the indices reach, and
         // the one past it that the comparison looks at, lie in c's binade (as BinadeStep).
-        while (k < count && !(((base + static_cast<double>(k) - 1.0) - c) < y)) {
-            StepEachSample(offsets, k, k + 1, base, c, y);
+        while (k < count && !(((base + static_cast<double>(k) - 1.0) - cycle.start) < y)) {
+            StepEachSample(offsets, k, k + 1, base, cycle);
             ++k;
         }
         if (k == count) return;
+        const double c = cycle.start;
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c, y);
         if (binade.step > 0.0 && c >= binade.bottom && last + y + 1.0 < binade.top) {
             m_kernel.cycleBlock(offsets + k, count - k, base + static_cast<double>(k), c,
                                 binade.step, y);
-            c = cyclestart::CycleStartInBinade(last, c, binade.step, y);
+            cycle.start = cyclestart::CycleStartInBinade(last, c, binade.step, y);
             return;
         }
     }
     // Short periods advance every few samples: the recurrence itself, sample by sample.
     if (y < 8.0) {
-        StepEachSample(offsets, k, count, base, c, y);
+        StepEachSample(offsets, k, count, base, cycle);
         return;
     }
-    FillByAdvances(offsets, k, count, base, c, y);
+    FillByAdvances(offsets, k, count, base, cycle);
 }
 
 void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count,
-                                    double base, double& c, double y) {
+                                    double base, CycleState& cycle) {
+    double c = cycle.start;
+    const double y = cycle.period;
     while (k < count) {
         // While c + n * step stays below the binade's top by an ulp u or more, each of the n
         // additions c + y rounds to c + step exactly (see AddPeriods), and so does every
@@ -573,10 +653,13 @@ void VoiceRenderer::FillEverySample(double* offsets, std::uint32_t k, std::uint3
         offsets[k] = (base + static_cast<double>(k)) - c;
         ++k;
     }
+    cycle.start = c;
 }
 
 void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count,
-                                   double base, double& c, double y) const {
+                                   double base, CycleState& cycle) const {
+    double c = cycle.start;
+    const double y = cycle.period;
     const double hi = base + static_cast<double>(count);
     while (k < count) {
         const double next = NextAdvance(c, y, base + static_cast<double>(k), hi);
@@ -591,6 +674,7 @@ void VoiceRenderer::FillByAdvances(double* offsets, std::uint32_t k, std::uint32
             ++k;
         }
     }
+    cycle.start = c;
 }
 
 const double* VoiceRenderer::FmRow(const PartialState& state) const {
@@ -615,14 +699,12 @@ void VoiceRenderer::RenderFmSineRun(const PartialState& state, std::uint32_t cou
     run.unprovenBelowTwo = std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase;
     const std::size_t retries = m_kernel.fmSineRun(run);
     const double x = state.basePeriod;
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double y = m_fmFactors[k] * x + x;
-        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
-                                                  : run.amplitude;
-        const double arg = sinemix::SineArgument(run.offsets[k], y, run.phase);
-        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
-    }
+    RedoWithLibcSine(m_retry.data(), retries, m_staged.data(), run.volumeAdjust,
+                     [&](std::uint32_t k) {
+                         const double y = m_fmFactors[k] * x + x;
+                         return SineSample{sinemix::SineArgument(run.offsets[k], y, run.phase),
+                                           AmplitudeAt(run.amplitude, run.amFactors, k)};
+                     });
 }
 
 void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
@@ -662,8 +744,8 @@ void VoiceRenderer::FillFactors(const SampleSource& source, std::uint32_t begin,
 }
 
 double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count) {
-    const double y = state.period;
-    const double c0 = state.cycleStart;
+    const double y = state.cycle.period;
+    const double c0 = state.cycle.start;
     if (!(y >= kBinadePeriod) || begin == 0 || count == 0) return 0.0;
     if (!(c0 >= state.stepBottom && c0 < state.stepTop)) {
         const cyclestart::BinadeStep binade = cyclestart::StepInBinade(c0, y);
@@ -682,49 +764,46 @@ double VoiceRenderer::BinadeStep(PartialState& state, std::uint32_t begin, std::
 
 bool VoiceRenderer::FillOffsetsInBinade(PartialState& state, std::uint32_t begin,
                                         std::uint32_t count) {
-    const double y = state.period;
-    const double c0 = state.cycleStart;
+    const double y = state.cycle.period;
+    const double c0 = state.cycle.start;
     if (!(BinadeStep(state, begin, count) > 0.0)) return false;
     const double base = static_cast<double>(begin);
     const double last = base + static_cast<double>(count - 1);
     m_kernel.cycleBlock(m_offsets.data(), count, base, c0, state.step, y);
-    state.cycleStart = cyclestart::CycleStartInBinade(last, c0, state.step, y);
+    state.cycle.start = cyclestart::CycleStartInBinade(last, c0, state.step, y);
     return true;
 }
 
 void VoiceRenderer::FillOffsets(PartialState& state, std::uint32_t begin, std::uint32_t count) {
-    double c = state.cycleStart;
     if (!state.modulated) {
         if (FillOffsetsInBinade(state, begin, count)) return;
-        const double y = state.period;
+        const double y = state.cycle.period;
         const double base = static_cast<double>(begin);
         std::uint32_t k = 0;
         if (begin == 0) {  // sample 0 never moves the cycle start
-            m_offsets[0] = 0.0 - c;
+            m_offsets[0] = state.cycle.Offset(0.0);
             k = 1;
         }
         if (y <= kEverySamplePeriod || y == 1.0) {
-            FillEverySample(m_offsets.data(), k, count, base, c, y);
+            FillEverySample(m_offsets.data(), k, count, base, state.cycle);
         } else if (y < 8.0) {
-            StepEachSample(m_offsets.data(), k, count, base, c, y);
+            StepEachSample(m_offsets.data(), k, count, base, state.cycle);
         } else {
-            FillByAdvances(m_offsets.data(), k, count, base, c, y);
+            FillByAdvances(m_offsets.data(), k, count, base, state.cycle);
         }
-        state.cycleStart = c;
         return;
     }
-    double y = state.period;
+    CycleState cycle = state.cycle;
     const double x = state.basePeriod;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t index = begin + k;
         const double i = static_cast<double>(index);
-        c = StepCycleStart(c, y, index, i);
-        y = m_fmFactors[k] * x + x;
-        m_offsets[k] = i - c;
-        m_periods[k] = y > 0.0 ? y : NAN;
+        cycle.Step(index, i);
+        cycle.period = m_fmFactors[k] * x + x;
+        m_offsets[k] = cycle.Offset(i);
+        m_periods[k] = cycle.period > 0.0 ? cycle.period : NAN;
     }
-    state.cycleStart = c;
-    state.period = y;
+    state.cycle = cycle;
 }
 
 void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count) {
@@ -737,7 +816,6 @@ void VoiceRenderer::FillFmPeriods(const PartialState& state, std::uint32_t count
 
 void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* offsets,
                                       std::uint32_t count) {
-    if (state.fmStepped) FillFmPeriods(state, count);  // FillOffsets fills the others'
     if (m_amplitudeModulation != nullptr) {
         const double a0 = state.amplitude;
         for (std::uint32_t k = 0; k < count; ++k) m_amplitudes[k] = a0 + m_amFactors[k] * a0;
@@ -745,7 +823,7 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* o
     SineBlock block;
     block.offsets = offsets;
     block.periods = state.modulated ? m_periods.data() : nullptr;
-    block.period = state.period;
+    block.period = state.cycle.period;
     block.amplitudes = m_amplitudeModulation != nullptr ? m_amplitudes.data() : nullptr;
     block.amplitude = state.amplitude;
     block.phase = state.phase;
@@ -756,22 +834,21 @@ void VoiceRenderer::RenderSinePartial(const PartialState& state, const double* o
     block.retry = m_retry.data();
     block.count = count;
     const std::size_t retries = m_kernel.run(block);
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double a = block.amplitudes != nullptr ? block.amplitudes[k] : block.amplitude;
-        sinemix::MixInto(m_staged[k], std::sin(m_arguments[k]) * a, block.volumeAdjust);
-    }
+    RedoWithLibcSine(
+        m_retry.data(), retries, m_staged.data(), block.volumeAdjust, [&](std::uint32_t k) {
+            return SineSample{m_arguments[k],
+                              block.amplitudes != nullptr ? block.amplitudes[k] : block.amplitude};
+        });
 }
 
 void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
     SineRun run;
     run.base = static_cast<double>(begin);
     run.count = count;
-    run.cycleStart = state.cycleStart;
-    run.period = state.period;
+    run.cycle = state.cycle;
     run.reciprocal = state.reciprocal;
     run.halfUlpScale = state.halfUlpScale;
-    run.everySample = state.period < 1.0;
+    run.everySample = state.cycle.period < 1.0;
     run.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     run.amplitude = state.amplitude;
     run.phase = state.phase;
@@ -779,7 +856,7 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.margin = state.margin;
     // Offsets never exceed last - cycleStart + 1, so neither do arguments exceed this bound,
     // with room for the rounding of each step.
-    const double largestOffset = (run.base + static_cast<double>(count)) - run.cycleStart;
+    const double largestOffset = (run.base + static_cast<double>(count)) - run.cycle.start;
     const double largestArgument =
         (largestOffset * run.reciprocal * 1.001) * 6.3 + std::fabs(run.phase) + 1.0;
     run.checkArgument = !(largestArgument < sinemix::kMaxPolyArgument);
@@ -787,27 +864,24 @@ void VoiceRenderer::RenderSineRun(PartialState& state, std::uint32_t begin, std:
     run.offsets = m_offsets.data();
     run.retry = m_retry.data();
     run.step = BinadeStep(state, begin, count);
-    run.proveQuotient =
-        !(run.period >= kBinadePeriod) || !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
+    run.proveQuotient = !(run.cycle.period >= kBinadePeriod) ||
+                        !(std::fabs(run.phase) <= sinemix::kMaxUnprovenPhase);
     const std::size_t retries = m_kernel.runUnmodulated(run);
-    state.cycleStart = run.cycleStart;
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double a = run.amFactors != nullptr ? run.amplitude + run.amFactors[k] * run.amplitude
-                                                  : run.amplitude;
-        const double arg = sinemix::SineArgument(m_offsets[k], run.period, run.phase);
-        sinemix::MixInto(m_staged[k], std::sin(arg) * a, run.volumeAdjust);
-    }
+    state.cycle.start = run.cycle.start;
+    RedoWithLibcSine(
+        m_retry.data(), retries, m_staged.data(), run.volumeAdjust, [&](std::uint32_t k) {
+            return SineSample{sinemix::SineArgument(m_offsets[k], run.cycle.period, run.phase),
+                              AmplitudeAt(run.amplitude, run.amFactors, k)};
+        });
 }
 
 void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std::uint32_t count) {
     ShapeRun run;
     run.base = static_cast<double>(begin);
     run.count = count;
-    run.cycleStart = state.cycleStart;
-    run.period = state.period;
+    run.cycle = state.cycle;
     run.reciprocal = state.reciprocal;
-    run.everySample = state.period < 1.0;
+    run.everySample = state.cycle.period < 1.0;
     run.table = state.shapeTable->data();
     run.shapeCount = static_cast<std::int32_t>(state.shapeTable->size());
     // The kernel's position is within 5 * 2^-53 of the reference's, relatively; this covers
@@ -819,15 +893,13 @@ void VoiceRenderer::RenderShapeRun(PartialState& state, std::uint32_t begin, std
     run.step = BinadeStep(state, begin, count);
     run.tableHasNaN = state.shapeTableHasNaN;
     const std::size_t retries = m_kernel.shapedUnmodulated(run);
-    state.cycleStart = run.cycleStart;
+    state.cycle.start = run.cycle.start;
+    // The table's contributions are already times volumeAdjust.
     const double n = static_cast<double>(run.shapeCount);
-    for (std::size_t r = 0; r < retries; ++r) {
-        const std::uint32_t k = m_retry[r];
-        const double position = (m_offsets[k] / run.period) * n;
-        const std::int32_t j =
-            position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position);
-        sinemix::MixInto(m_staged[k], run.table[j], 1.0);
-    }
+    RedoUnproven(m_retry.data(), retries, m_staged.data(), 1.0, [&](std::uint32_t k) {
+        const double position = (m_offsets[k] / run.cycle.period) * n;
+        return run.table[position >= n ? run.shapeCount - 1 : static_cast<std::int32_t>(position)];
+    });
 }
 
 void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double* offsets,
@@ -835,7 +907,7 @@ void VoiceRenderer::RenderShapedPartial(const PartialState& state, const double*
     ShapeBlock block;
     block.offsets = offsets;
     block.fmFactors = state.modulated ? m_fmFactors.data() : nullptr;
-    block.period = state.modulated ? state.basePeriod : state.period;
+    block.period = state.modulated ? state.basePeriod : state.cycle.period;
     block.amFactors = m_amplitudeModulation != nullptr ? m_amFactors.data() : nullptr;
     block.amplitude = state.amplitude;
     block.shape = m_shapeSamples ? m_shapeSamples->data() : nullptr;
@@ -861,24 +933,31 @@ void VoiceRenderer::RenderTo(std::uint32_t end) {
         PrepareBlock(begin, count);
         if (!m_fmStepped.empty()) StepFmBlock(begin, count);
         for (PartialState& state : m_states) {
-            if (state.fmSinglePass) {
-                RenderFmSineRun(state, count);
-                continue;
-            }
-            const double* offsets = m_offsets.data();
-            if (state.fmStepped) {
-                offsets = FmRow(state);
-            } else if (!state.singlePass) {
-                FillOffsets(state, begin, count);
-            }
-            if (state.singlePass && m_shape != nullptr) {
-                RenderShapeRun(state, begin, count);
-            } else if (state.singlePass) {
-                RenderSineRun(state, begin, count);
-            } else if (m_shape != nullptr) {
-                RenderShapedPartial(state, offsets, count);
-            } else {
-                RenderSinePartial(state, offsets, count);
+            switch (state.path) {
+                case PartialPath::SineRun:
+                    RenderSineRun(state, begin, count);
+                    break;
+                case PartialPath::ShapeRun:
+                    RenderShapeRun(state, begin, count);
+                    break;
+                case PartialPath::FmSineRun:
+                    RenderFmSineRun(state, count);
+                    break;
+                case PartialPath::SineBlock:
+                    FillOffsets(state, begin, count);
+                    RenderSinePartial(state, m_offsets.data(), count);
+                    break;
+                case PartialPath::ShapeBlock:
+                    FillOffsets(state, begin, count);
+                    RenderShapedPartial(state, m_offsets.data(), count);
+                    break;
+                case PartialPath::SineBlockFromFmRow:
+                    FillFmPeriods(state, count);
+                    RenderSinePartial(state, FmRow(state), count);
+                    break;
+                case PartialPath::ShapeBlockFromFmRow:
+                    RenderShapedPartial(state, FmRow(state), count);
+                    break;
             }
         }
         if (m_kernel.store != nullptr) {

@@ -243,8 +243,7 @@ TEST(CycleStartInBinade, IsFoundForEverySampleByTheSinglePasses) {
                     SineRun sine;
                     sine.base = begin;
                     sine.count = block;
-                    sine.cycleStart = c0;
-                    sine.period = period;
+                    sine.cycle = {c0, period};
                     sine.reciprocal = 1.0 / period;
                     sine.halfUlpScale = period * 0x1p-53;
                     sine.everySample = period < 1.0;
@@ -257,8 +256,7 @@ TEST(CycleStartInBinade, IsFoundForEverySampleByTheSinglePasses) {
                     ShapeRun shape;
                     shape.base = begin;
                     shape.count = block;
-                    shape.cycleStart = c0;
-                    shape.period = period;
+                    shape.cycle = {c0, period};
                     shape.reciprocal = 1.0 / period;
                     shape.everySample = period < 1.0;
                     shape.table = table.data();
@@ -279,7 +277,7 @@ TEST(CycleStartInBinade, IsFoundForEverySampleByTheSinglePasses) {
                                       static_cast<double>(begin + k) - cycleStarts[begin + k])
                                 << "pass " << pass << ", index " << begin + k;
                         }
-                        ASSERT_EQ(pass == 0 ? sine.cycleStart : shape.cycleStart,
+                        ASSERT_EQ(pass == 0 ? sine.cycle.start : shape.cycle.start,
                                   cycleStarts[begin + block - 1])
                             << "pass " << pass << ", block at " << begin;
                     }

@@ -150,6 +150,76 @@ void RenderInTurns(MixBuffer& mix, const VoiceParams& params, const SineKernel& 
     }
 }
 
+// A kernel whose single passes prove no sum at all: they step the cycle start with the
+// recurrence and hand every sample back, so the renderer redoes each one itself. On any
+// processor it takes every path a partial can take (the single passes, the FM steps, the rows
+// of FM offsets) through the renderer's own part of them.
+std::size_t SineRunProvingNothing(SineRun& run) {
+    double c = run.cycle.start;
+    const double y = run.cycle.period;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+        const double i = run.base + static_cast<double>(k);
+        if (i > 0.0 && (i - c) >= y) c = c + y;
+        run.offsets[k] = i - c;
+        run.retry[k] = k;
+    }
+    run.cycle.start = c;
+    return run.count;
+}
+
+std::size_t ShapeRunProvingNothing(ShapeRun& run) {
+    SineRun sine;
+    sine.base = run.base;
+    sine.count = run.count;
+    sine.cycle = run.cycle;
+    sine.offsets = run.offsets;
+    sine.retry = run.retry;
+    const std::size_t retries = SineRunProvingNothing(sine);
+    run.cycle = sine.cycle;
+    return retries;
+}
+
+void FmStepsOneByOne(FmSteps& steps, bool oneFactor) {
+    for (std::uint32_t p = 0; p < steps.partials; ++p) {
+        double c = steps.cycleStarts[p];
+        double y = steps.periods[p];
+        const double x = steps.basePeriods[p];
+        for (std::uint32_t k = 0; k < steps.count; ++k) {
+            const double i = steps.base + static_cast<double>(k);
+            if (i > 0.0 && y > 0.0 && (i - c) >= y) c = c + y;
+            y = steps.factors[oneFactor ? 0 : k] * x + x;
+            if (steps.offsets != nullptr) steps.offsets[p * steps.stride + k] = i - c;
+        }
+        steps.cycleStarts[p] = c;
+        steps.periods[p] = y;
+    }
+}
+
+std::size_t FmSineRunProvingNothing(const FmSineRun& run) {
+    std::size_t retries = 0;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+        if (run.factors[k] * run.basePeriod + run.basePeriod > 0.0) run.retry[retries++] = k;
+    }
+    return retries;
+}
+
+SineKernel KernelProvingNothing() {
+    SineKernel kernel = AvailableSineKernels().back();  // the C library's
+    kernel.name = "proving_nothing";
+    kernel.runUnmodulated = &SineRunProvingNothing;
+    kernel.shapedUnmodulated = &ShapeRunProvingNothing;
+    kernel.fmSteps = [](FmSteps& steps) { FmStepsOneByOne(steps, false); };
+    kernel.fmRun = [](FmSteps& steps) { FmStepsOneByOne(steps, true); };
+    kernel.fmSineRun = &FmSineRunProvingNothing;
+    return kernel;
+}
+
+std::vector<SineKernel> KernelsUnderTest() {
+    std::vector<SineKernel> kernels = AvailableSineKernels();
+    kernels.push_back(KernelProvingNothing());
+    return kernels;
+}
+
 class VoiceRendererMatchesRenderVoice : public ::testing::TestWithParam<SineKernel> {};
 
 TEST_P(VoiceRendererMatchesRenderVoice, ForRandomVoicesRenderedInRandomBlocks) {
@@ -882,7 +952,7 @@ TEST_P(VoiceRendererMatchesRenderVoice,
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKernel, VoiceRendererMatchesRenderVoice,
-                         ::testing::ValuesIn(AvailableSineKernels()),
+                         ::testing::ValuesIn(KernelsUnderTest()),
                          [](const ::testing::TestParamInfo<SineKernel>& info) {
                              return std::string(info.param.name);
                          });

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/CycleState.h"
+
 namespace brimsol {
 
 /// What the kernels need to add one sine partial into a block of staged samples.
@@ -76,10 +78,11 @@ using ShapeBlockKernel = void (*)(const ShapeBlock& block);
 /// One block of an unmodulated sine partial (no FM) rendered in a single pass: the cycle
 /// recurrence, the division, the sine, the sum and its rounding, all in registers.
 struct SineRun {
-    double base = 0.0;          // index of the block's first sample
-    std::uint32_t count = 0;    // samples in the block
-    double cycleStart = 0.0;    // in: left by the sample before `base`; out: after the block
-    double period = 0.0;        // positive, finite, from 2^-30 to 2^60
+    double base = 0.0;        // index of the block's first sample
+    std::uint32_t count = 0;  // samples in the block
+    // in: as the sample before `base` left it; out: the cycle start after the block. The
+    // period is positive, finite, from 2^-30 to 2^60, and stays put.
+    CycleState cycle;
     double reciprocal = 0.0;    // 1.0 / period
     double halfUlpScale = 0.0;  // period * 2^-53
     bool everySample = false;   // true: period below 1, the cycle starts anew at each sample
@@ -94,7 +97,7 @@ struct SineRun {
     double* mix = nullptr;           // in/out: the block's samples as doubles
     double* offsets = nullptr;       // out: i - cycleStart, for the samples listed in `retry`
     std::uint32_t* retry = nullptr;  // out: samples the caller redoes with libc sin
-    // Not 0: every cycle start the block reaches lies in the binade of `cycleStart`, where
+    // Not 0: every cycle start the block reaches lies in the binade of `cycle.start`, where
     // each advance adds `step` (VoiceRenderer::BinadeStep), and each vector finds its own
     // cycle start (CycleStartInBinade).
     double step = 0.0;
@@ -112,8 +115,7 @@ using SineRunKernel = std::size_t (*)(SineRun& run);
 struct ShapeRun {
     double base = 0.0;
     std::uint32_t count = 0;
-    double cycleStart = 0.0;  // as in SineRun
-    double period = 0.0;      // as in SineRun
+    CycleState cycle;  // as in SineRun
     double reciprocal = 0.0;
     bool everySample = false;
     const double* table = nullptr;  // shapeCount values: contribution of shape sample j

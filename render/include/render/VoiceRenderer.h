@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/CycleState.h"
 #include "render/MixBuffer.h"
 #include "render/SineKernels.h"
 #include "render/VoiceParams.h"
@@ -63,10 +64,23 @@ private:
     /// a renderer that only lends its tables to others never needs them.
     void MakeBlockArrays();
 
+    /// How a partial is rendered in each block, chosen once (ChoosePath).
+    enum class PartialPath {
+        SineRun,    // an unmodulated sine partial in the kernel's single pass (runUnmodulated)
+        ShapeRun,   // an unmodulated shaped partial from its table (shapedUnmodulated)
+        FmSineRun,  // an FM sine partial stepped by the kernel, in its FM single pass
+        // The block kernels, from offsets the renderer fills (FillOffsets): every other
+        // unmodulated partial, and the FM partials that the kernel does not step.
+        SineBlock,
+        ShapeBlock,
+        // The block kernels, from the row of offsets the kernel's FM steps fill.
+        SineBlockFromFmRow,
+        ShapeBlockFromFmRow,
+    };
+
     struct PartialState {
         double basePeriod;
-        double period;  // the current period left by the last sample stepped
-        double cycleStart;
+        CycleState cycle;  // as the last sample stepped left it
         double amplitude;  // before AM
         double phase;
         bool modulated;  // the period follows the FM source
@@ -75,24 +89,44 @@ private:
         double stepBottom = 0.0;
         double stepTop = 0.0;
         double step = 0.0;
-        // For the kernel's single pass (runUnmodulated), when `singlePass` holds.
-        bool singlePass = false;
+        PartialPath path = PartialPath::SineBlock;
+        // For the single passes: 1 / basePeriod, basePeriod * 2^-53, and the margin of a sine
+        // partial's sums (sinemix::PartialMargin).
         double reciprocal = 0.0;
         double halfUlpScale = 0.0;
         double margin = 0.0;
-        // For the kernel's shaped single pass (shapedUnmodulated): each shape sample's
-        // contribution times volumeAdjust; empty when the partial does not take it.
+        // Each shape sample's contribution times volumeAdjust, for a shaped partial without
+        // AM whose shape fits a table (ShapeRun, and the block kernel); empty otherwise.
         std::shared_ptr<const std::vector<double>> shapeTable;
         bool shapeTableHasNaN = false;
-        // An FM partial stepped by the kernel (fmSteps, fmRun), when `fmStepped` holds: its
-        // cycle start and period live in m_fmCycleStarts and m_fmPeriods, its offsets in row
-        // `fmRow` of m_fmOffsets. `fmSinglePass`: it is rendered by the kernel's FM single
-        // pass (fmSineRun), with `reciprocal` and `margin` as above; otherwise by the block
-        // kernels from its row.
-        bool fmStepped = false;
-        bool fmSinglePass = false;
+        // An FM partial stepped by the kernel (fmSteps, fmRun; SteppedByFmKernel): its cycle
+        // start and period live in m_fmCycleStarts and m_fmPeriods, its offsets in row
+        // `fmRow` of m_fmOffsets.
         std::uint32_t fmRow = 0;
     };
+
+    /// The steps of the constructor: the sources that act on the voice; each partial's
+    /// state and path; the length of the blocks; the FM partials' lanes; the shape as
+    /// doubles (from `sharing` when it has them).
+    void TakeSources();
+    void AddPartial(std::int32_t k, const VoiceRenderer* sharing);
+    void SizeBlocks();
+    void MakeFmLanes();
+    void ShareOrMakeShapeSamples(const VoiceRenderer* sharing);
+    /// Whether the partial's shape contributions are looked up in a table: a shaped voice
+    /// without AM whose shape contributes and fits the cache.
+    bool TakesShapeTable() const;
+    /// The shape table of `state`, partial `place` of m_states: that of `sharing` when it
+    /// has one for the same partial, else made.
+    void ShareOrMakeShapeTable(PartialState& state, std::size_t place,
+                               const VoiceRenderer* sharing) const;
+    /// Whether the kernel steps this FM partial's cycle start, with all the others.
+    bool StepsOnFmKernel(const PartialState& state) const;
+    /// The path of a partial whose state is otherwise set up.
+    PartialPath ChoosePath(const PartialState& state) const;
+    static bool SteppedByFmKernel(PartialPath path);
+    /// Whether the buffer has samples to render into.
+    bool Buffered() const { return m_mix.sampleCount > 0 && m_mix.samples != nullptr; }
 
     /// Steps an unmodulated partial's cycle start over [m_position, end).
     void StepTo(PartialState& state, std::uint32_t end) const;
@@ -104,8 +138,8 @@ private:
     /// The step every advance adds over [begin, begin + count) when the block lies in the
     /// binade of the cycle start (see CycleBlockFill); 0 when not.
     double BinadeStep(PartialState& state, std::uint32_t begin, std::uint32_t count);
-    /// Adds a partial from `offsets` and, for an FM partial, its periods per sample (filled
-    /// here for a partial stepped by the kernel, by FillOffsets for the others).
+    /// Adds a partial from `offsets` and, for an FM partial, its periods per sample in
+    /// m_periods (FillOffsets or FillFmPeriods).
     void RenderSinePartial(const PartialState& state, const double* offsets, std::uint32_t count);
     void RenderShapedPartial(const PartialState& state, const double* offsets, std::uint32_t count);
     /// m_periods[k] = the period of FM partial `state` at sample k of the block (NaN where it
@@ -123,19 +157,19 @@ private:
     /// after its first index like an unmodulated partial; else with the kernel's fmSteps.
     void StepFmBlock(std::uint32_t begin, std::uint32_t count);
     /// offsets[k] = (begin + k) - c for k in [0, count), for a partial whose period stays
-    /// `y` over those indices (all above 0), from the cycle start `c` left by the index
-    /// before, which it moves on as the recurrence does.
-    void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count, double& c,
-                            double y) const;
+    /// `cycle.period` over those indices (all above 0), from the cycle start c that the index
+    /// before left in `cycle`, which it moves on as the recurrence does.
+    void FillConstantPeriod(double* offsets, std::uint32_t begin, std::uint32_t count,
+                            CycleState& cycle) const;
     /// offsets[j] for j in [k, count) as above, one NextAdvance per advance; `base` is the
     /// index of offsets[0], which is not 0.
     void FillByAdvances(double* offsets, std::uint32_t k, std::uint32_t count, double base,
-                        double& c, double y) const;
+                        CycleState& cycle) const;
     /// offsets[j] for j in [k, count) as above, for an unmodulated partial whose period is at
     /// most 1 - 2^-22, or 1, where every index from 1 on advances: within the cycle start's
     /// binade each index adds the same rounded period, so a stretch of them is c + n * step.
     static void FillEverySample(double* offsets, std::uint32_t k, std::uint32_t count, double base,
-                                double& c, double y);
+                                CycleState& cycle);
     void RenderFmSineRun(const PartialState& state, std::uint32_t count);
     /// The block's offsets of FM partial `state`, filled by StepFmPartials.
     const double* FmRow(const PartialState& state) const;
