@@ -103,7 +103,6 @@ signals:
 
 private:
     bool Load(const QString& path);
-    void Show(const QString& status);
     void MarkMissingFiles(const std::vector<brimsol::MissingWaveFile>& missing);
     void AddRecentFile(const QString& path);
     void Watch();
