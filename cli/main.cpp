@@ -29,7 +29,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -37,6 +36,7 @@
 #include "BrimsolVersion.h"
 #include "Report.h"
 #include "ScratchFile.h"
+#include "document/ToneDocument.h"
 #include "files/MessageText.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
@@ -223,13 +223,10 @@ StdinRead ReadStandardInput(std::string& text, std::string& error) {
 
 // True when `outputPath` is the table's own file, through any path or link.
 bool IsTableFile(const std::string& tablePath, const std::string& outputPath) {
-    struct stat output {};
-    if (::stat(outputPath.c_str(), &output) != 0) return false;
-    struct stat table {};
-    const int got = tablePath == kStandardStream ? ::fstat(STDIN_FILENO, &table)
-                                                 : ::stat(tablePath.c_str(), &table);
-    return got == 0 && S_ISREG(table.st_mode) && output.st_dev == table.st_dev &&
-           output.st_ino == table.st_ino;
+    const FileIdentity table = tablePath == kStandardStream
+                                   ? FileIdentity::OfDescriptor(STDIN_FILENO)
+                                   : FileIdentity::Of(tablePath);
+    return NamesFile(table, outputPath);
 }
 
 bool ReadField(const char* option, const FieldCheck& check) {
@@ -238,50 +235,39 @@ bool ReadField(const char* option, const FieldCheck& check) {
     return false;
 }
 
-// A value whose number is followed by text that the check ignores ("1,5" is read as 1).
-void WarnAboutIgnoredText(const char* option, const std::string& text, const std::string& readAs) {
-    const std::string warning = IgnoredTextWarning(text, readAs);
-    if (!warning.empty()) PrintWarning(std::string(option) + ": " + warning);
+// The option that gives a setting on the command line.
+const char* OptionName(SettingField field) {
+    switch (field) {
+        case SettingField::Duration:
+            return "--duration";
+        case SettingField::HarmonicN:
+            return "--harmonic-n";
+        case SettingField::VolumeAdjust:
+            break;
+    }
+    return "--volume-adjust";
 }
 
 struct RenderRequest {
     std::string tablePath;
     std::string outputPath;
-    MakeWaveSettings settings;
+    /// The options' texts; the table file's settings apply where an option is not given.
+    SettingOverrides overrides;
+    bool replaceLinkedFile = false;
     bool quiet = false;
     bool play = false;
     bool report = false;
-    // Which of the settings an option gave; the others come from the table file.
-    bool durationGiven = false;
-    bool harmonicNGiven = false;
-    bool volumeAdjustGiven = false;
 };
 
-// The settings stored in the table apply where no option gave the value; each is checked as
-// its option is, and a bad one is named by the table and the setting. (Play Wave File is
-// the desktop program's: brimsol-render plays only with --play.)
-bool ApplyTableSettings(const TableSettings& stored, const RenderRequest& request,
-                        MakeWaveSettings& settings) {
-    const auto check = [&request](const std::optional<std::string>& text, bool given,
-                                  const char* name, FieldCheck (*fieldCheck)(const std::string&),
-                                  FieldCheck& result) {
-        if (given || !text || text->empty()) return true;
-        result = fieldCheck(*text);
-        return ReadField((request.tablePath + ": " + name).c_str(), result);
-    };
-    FieldCheck duration, harmonicN, volumeAdjust;
-    if (!check(stored.duration, request.durationGiven, kSettingDuration, CheckDurationField,
-               duration) ||
-        !check(stored.harmonicN, request.harmonicNGiven, kSettingHarmonicN, CheckHarmonicNField,
-               harmonicN) ||
-        !check(stored.volumeAdjust, request.volumeAdjustGiven, kSettingVolumeAdjust,
-               CheckVolumeAdjustField, volumeAdjust)) {
-        return false;
-    }
-    if (duration.ok) settings.duration = duration.number;
-    if (harmonicN.ok) settings.harmonicN = harmonicN.integer;
-    if (volumeAdjust.ok) settings.volumeAdjust = volumeAdjust.number;
-    return true;
+// The first setting that fails its check, named by its option or by the table and the
+// setting's name; false when there is one.
+bool NoBadSetting(const SettingsCheck& check, const std::string& tablePath) {
+    if (check.ok) return true;
+    const SettingNote& bad = check.errors.front();
+    const std::string name = bad.fromOverride ? std::string(OptionName(bad.field))
+                                              : tablePath + ": " + SettingName(bad.field);
+    PrintError(name + ": " + bad.message);
+    return false;
 }
 
 // Plays the written file; a signal stops the playback.
@@ -303,12 +289,13 @@ void Play(const std::string& path, const std::string& shownName) {
 }
 
 int Render(const RenderRequest& request) {
-    CsvReadResult table;
+    ToneDocument document;
+    ToneDocument::LoadResult table;
     if (request.tablePath == kStandardStream) {
         std::string text, error;
         switch (ReadStandardInput(text, error)) {
             case StdinRead::Done:
-                table = ParseToneTableCsv(text, kStandardInputName);
+                table = document.LoadText(text, kStandardInputName);
                 break;
             case StdinRead::Failed:
                 PrintError(std::string("Cannot read ") + kStandardInputName + ": " + error);
@@ -318,19 +305,18 @@ int Render(const RenderRequest& request) {
                 return CancelledExitCode();
         }
     } else {
-        table = ReadToneTableCsv(request.tablePath);
+        table = document.Load(request.tablePath);
     }
     if (!table.ok) {
         PrintError(table.error);
         return kExitBadInput;
     }
-    MakeWaveSettings settings = request.settings;
-    if (!ApplyTableSettings(table.settings, request, settings)) return kExitBadInput;
-    // Relative wave file names are the table's own: they resolve against its folder.
-    const std::string tableFolder =
-        request.tablePath == kStandardStream
-            ? std::string()
-            : std::filesystem::path(request.tablePath).parent_path().string();
+    // The table's settings apply where no option gave the value, each checked as its option
+    // is. (Play Wave File is the desktop program's: brimsol-render plays only with --play.)
+    const SettingsCheck checked = document.CheckedSettings(request.overrides);
+    if (!NoBadSetting(checked, request.tablePath)) return kExitBadInput;
+    MakeWaveSettings settings = checked.settings;
+    settings.replaceLinkedFile = request.replaceLinkedFile;
 
     const bool toStandardOutput = request.outputPath == kStandardStream;
     std::optional<UnnamedScratchFile> scratch;
@@ -351,7 +337,7 @@ int Render(const RenderRequest& request) {
     progress.report = [&progressLine](double fraction) { progressLine.Show(fraction); };
     progress.cancel = &g_cancel;
     const MakeWaveResult result =
-        MakeWaveFile(table.table, settings, writtenPath, progress, tableFolder);
+        MakeWaveFile(document.Table(), settings, writtenPath, progress, document.Folder());
     progressLine.End();
 
     for (const SourceWarning& warning : result.formatWarnings)
@@ -421,84 +407,92 @@ Exit status:
   128+N  signal N cancelled the render and nothing was written: 130 Ctrl+C (SIGINT),
          143 SIGTERM, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 142 SIGALRM)";
 
-int Run(int argc, char** argv) {
-    InstallSignalHandlers();
-
+// The command line as the options leave it.
+struct CommandLine {
     CLI::App app{"Renders a tone table (CSV) into a 96 kHz mono 16-bit wave file.", kProgram};
-    app.allow_extras();  // surplus arguments are reported below, in the order given
-    app.footer(kFooter);
     RenderRequest request;
-    std::string duration = "1";
-    std::string harmonicN = "1";
-    std::string volumeAdjust = "1";
+    std::string duration;
+    std::string harmonicN;
+    std::string volumeAdjust;
+    std::string reportFile;
     bool printTemplate = false;
     bool printVersion = false;
-
-    app.add_option(
-           "TABLE", request.tablePath,
-           "the tone table: CSV, its settings records then the header row, or - for standard input")
-        ->type_name("");
-    auto* outputOption = app.add_option("-o,--output", request.outputPath,
-                                        "the wave file to write, or - for standard output")
-                             ->type_name("FILE");
+    CLI::Option* outputOption = nullptr;
+    CLI::Option* reportOption = nullptr;
     // The values are checked as the dialog checks its fields, so every text reaches the check,
     // a negative one ("--volume-adjust -1") included. CLI11 gives an empty value
     // ("--duration=") no result and asks for one; that is reported as the field's own check
     // of an empty text.
     struct ValueOption {
         CLI::Option* option;
-        std::string* text;
         FieldCheck (*check)(const std::string&);
     };
     std::vector<ValueOption> valueOptions;
-    const auto addValue = [&app, &valueOptions](const char* names, std::string& value,
-                                                const char* type, const char* help,
-                                                FieldCheck (*check)(const std::string&)) {
-        CLI::Option* option = app.add_option(names, value, help)
+};
+
+void SetUpOptions(CommandLine& line) {
+    CLI::App& app = line.app;
+    app.allow_extras();  // surplus arguments are reported below, in the order given
+    app.footer(kFooter);
+    app.add_option(
+           "TABLE", line.request.tablePath,
+           "the tone table: CSV, its settings records then the header row, or - for standard input")
+        ->type_name("");
+    line.outputOption = app.add_option("-o,--output", line.request.outputPath,
+                                       "the wave file to write, or - for standard output")
+                            ->type_name("FILE");
+    const auto addValue = [&line](const char* names, std::string& value, const char* type,
+                                  const char* help, FieldCheck (*check)(const std::string&)) {
+        CLI::Option* option = line.app.add_option(names, value, help)
                                   ->type_name(type)
                                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-        valueOptions.push_back(ValueOption{option, &value, check});
+        line.valueOptions.push_back(CommandLine::ValueOption{option, check});
     };
-    addValue("-d,--duration", duration, "SECONDS",
+    addValue("-d,--duration", line.duration, "SECONDS",
              "length in seconds, 0.001 to 1000 (default: the table's, else 1)", CheckDurationField);
-    addValue("--harmonic-n", harmonicN, "N",
+    addValue("--harmonic-n", line.harmonicN, "N",
              "the harmonic number N of the main frequency, 1 to 100 (default: the table's, else 1)",
              CheckHarmonicNField);
-    addValue("--volume-adjust", volumeAdjust, "X",
+    addValue("--volume-adjust", line.volumeAdjust, "X",
              "factor applied to every voice (default: the table's, else 1)",
              CheckVolumeAdjustField);
-    app.add_flag("-q,--quiet", request.quiet, "show no progress line");
+    app.add_flag("-q,--quiet", line.request.quiet, "show no progress line");
     // A file with other hard links is refused by default: the file takes the new contents by
     // a rename, so the other links would go on naming the old ones (as with rsync, or cp
     // --remove-destination). Plain cp and sox write into the file, which no safe write can.
-    app.add_flag("--replace-linked", request.settings.replaceLinkedFile,
+    app.add_flag("--replace-linked", line.request.replaceLinkedFile,
                  "replace an output file that has other hard links; they keep the old contents");
-    app.add_flag("--play", request.play,
+    app.add_flag("--play", line.request.play,
 #if BRIMSOL_WITH_PLAYBACK
                  "play the file once written and wait until it has played"
 #else
                  "play the file once written (not in this build)"
 #endif
     );
-    std::string reportFile;
-    auto* reportOption =
-        app.add_option("--report", reportFile,
+    line.reportOption =
+        app.add_option("--report", line.reportFile,
                        "print samples, peak, clamped samples and spectral peaks of the written "
                        "file, or of FILE alone, on standard output")
             ->type_name("[FILE]")
             ->expected(0, 1);
-    app.add_flag("--template", printTemplate, "print the start-up table as CSV on standard output");
-    app.add_flag("-V,--version", printVersion, "print the version and exit");
+    app.add_flag("--template", line.printTemplate,
+                 "print the start-up table as CSV on standard output");
+    app.add_flag("-V,--version", line.printVersion, "print the version and exit");
+}
 
+// Each step below gives the exit status when it ends the run, nothing when the run goes on.
+using Outcome = std::optional<int>;
+
+Outcome ParseOptions(CommandLine& line, int argc, char** argv) {
     try {
-        app.parse(argc, argv);
+        line.app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        return PrintToStandardOutput(app.help(), "help");
+        return PrintToStandardOutput(line.app.help(), "help");
     } catch (const CLI::CallForAllHelp&) {
-        return PrintToStandardOutput(app.help("", CLI::AppFormatMode::All), "help");
+        return PrintToStandardOutput(line.app.help("", CLI::AppFormatMode::All), "help");
     } catch (const CLI::ArgumentMismatch& e) {
         const std::string what = e.what();
-        for (const ValueOption& value : valueOptions) {
+        for (const CommandLine::ValueOption& value : line.valueOptions) {
             const std::string name = value.option->get_name();
             if (what.rfind(name + ":", 0) == 0) {
                 ReadField(name.c_str(), value.check(std::string()));
@@ -511,62 +505,70 @@ int Run(int argc, char** argv) {
         PrintUsageError(e.what());
         return kExitBadInput;
     }
+    return std::nullopt;
+}
 
-    if (printVersion) {
-        return PrintToStandardOutput(std::string(kProgram) + " (Brimsol) " + BRIMSOL_VERSION + "\n",
-                                     "version");
-    }
-    const FieldCheck durationCheck = CheckDurationField(duration);
-    const FieldCheck harmonicCheck = CheckHarmonicNField(harmonicN);
-    const FieldCheck volumeCheck = CheckVolumeAdjustField(volumeAdjust);
-    if (!ReadField("--duration", durationCheck) || !ReadField("--harmonic-n", harmonicCheck) ||
-        !ReadField("--volume-adjust", volumeCheck)) {
-        return kExitBadInput;
-    }
-    WarnAboutIgnoredText("--duration", duration, FormatFieldNumber(durationCheck.number));
-    WarnAboutIgnoredText("--harmonic-n", harmonicN, std::to_string(harmonicCheck.integer));
-    WarnAboutIgnoredText("--volume-adjust", volumeAdjust, FormatFieldNumber(volumeCheck.number));
-    request.settings.duration = durationCheck.number;
-    request.settings.harmonicN = harmonicCheck.integer;
-    request.settings.volumeAdjust = volumeCheck.number;
-    request.durationGiven = app.get_option("--duration")->count() > 0;
-    request.harmonicNGiven = app.get_option("--harmonic-n")->count() > 0;
-    request.volumeAdjustGiven = app.get_option("--volume-adjust")->count() > 0;
+// The options' values, checked before any table is read; a value read with text after its
+// number dropped is warned about.
+Outcome CheckValues(CommandLine& line) {
+    const auto given = [&line](const char* option, const std::string& text) {
+        return line.app.get_option(option)->count() > 0 ? std::optional<std::string>(text)
+                                                        : std::nullopt;
+    };
+    SettingOverrides& overrides = line.request.overrides;
+    overrides.duration = given("--duration", line.duration);
+    overrides.harmonicN = given("--harmonic-n", line.harmonicN);
+    overrides.volumeAdjust = given("--volume-adjust", line.volumeAdjust);
+    const SettingsCheck check = ToneDocument().CheckedSettings(overrides);
+    if (!NoBadSetting(check, line.request.tablePath)) return kExitBadInput;
+    for (const SettingNote& warning : check.warnings)
+        PrintWarning(std::string(OptionName(warning.field)) + ": " + warning.message);
+    return std::nullopt;
+}
 
+Outcome RejectSurplusArguments(const CommandLine& line) {
     std::vector<std::string> surplus;
     bool literal = false;
-    for (const std::string& arg : app.remaining()) {
+    for (const std::string& arg : line.app.remaining()) {
         if (arg == "--" && !literal) {
             literal = true;
             continue;
         }
         surplus.push_back(Quote(arg));
     }
-    if (!surplus.empty()) {
-        std::string list;
-        for (const std::string& arg : surplus) list += (list.empty() ? "" : " ") + arg;
-        PrintUsageError(
-            std::string(surplus.size() == 1 ? "this argument was" : "these arguments were") +
-            " not expected: " + list);
-        return kExitBadInput;
-    }
-    if (printTemplate && (!request.tablePath.empty() || outputOption->count() > 0)) {
+    if (surplus.empty()) return std::nullopt;
+    std::string list;
+    for (const std::string& arg : surplus) list += (list.empty() ? "" : " ") + arg;
+    PrintUsageError(
+        std::string(surplus.size() == 1 ? "this argument was" : "these arguments were") +
+        " not expected: " + list);
+    return kExitBadInput;
+}
+
+// What the options ask for as a whole: the template, a report alone, or a render with its
+// table and output, which must not be the table itself.
+Outcome CrossCheck(CommandLine& line) {
+    if (const Outcome surplus = RejectSurplusArguments(line)) return surplus;
+    RenderRequest& request = line.request;
+    const bool outputGiven = line.outputOption->count() > 0;
+    if (line.printTemplate && (!request.tablePath.empty() || outputGiven)) {
         PrintUsageError("--template takes no table and no output file");
         return kExitBadInput;
     }
-    if (printTemplate) return PrintToStandardOutput(FormatToneTableCsv(ToneTable()), "template");
-    if (reportOption->count() > 0) {
+    if (line.printTemplate)
+        return PrintToStandardOutput(FormatToneTableCsv(ToneTable()), "template");
+    if (line.reportOption->count() > 0) {
         // "--report TABLE -o OUT.wav": the value taken by --report is the table.
-        if (!reportFile.empty() && request.tablePath.empty() && outputOption->count() > 0) {
-            request.tablePath = reportFile;
-            reportFile.clear();
+        if (!line.reportFile.empty() && request.tablePath.empty() && outputGiven) {
+            request.tablePath = line.reportFile;
+            line.reportFile.clear();
         }
-        if (!reportFile.empty()) {
-            if (!request.tablePath.empty() || outputOption->count() > 0) {
+        if (!line.reportFile.empty()) {
+            if (!request.tablePath.empty() || outputGiven) {
                 PrintUsageError("--report FILE takes no table and no output file");
                 return kExitBadInput;
             }
-            return ReportOnly(reportFile);
+            return ReportOnly(line.reportFile);
         }
         request.report = true;
     }
@@ -597,17 +599,30 @@ int Run(int argc, char** argv) {
     }
     if (request.outputPath != kStandardStream &&
         IsTableFile(request.tablePath, request.outputPath)) {
-        PrintError("the output file " + Quote(request.outputPath) +
-                   " is the table file; writing it would destroy the table");
+        PrintError(OutputIsTableMessage(request.outputPath));
         return kExitBadInput;
     }
+    return std::nullopt;
+}
+
+int Run(int argc, char** argv) {
+    InstallSignalHandlers();
+    CommandLine line;
+    SetUpOptions(line);
+    if (const Outcome parsed = ParseOptions(line, argc, argv)) return *parsed;
+    if (line.printVersion) {
+        return PrintToStandardOutput(std::string(kProgram) + " (Brimsol) " + BRIMSOL_VERSION + "\n",
+                                     "version");
+    }
+    if (const Outcome checked = CheckValues(line)) return *checked;
+    if (const Outcome crossChecked = CrossCheck(line)) return *crossChecked;
 #if !BRIMSOL_WITH_PLAYBACK
-    if (request.play) {
+    if (line.request.play) {
         PrintWarning("--play: this brimsol-render was built without playback");
-        request.play = false;
+        line.request.play = false;
     }
 #endif
-    return Render(request);
+    return Render(line.request);
 }
 
 }  // namespace

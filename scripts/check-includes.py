@@ -3,6 +3,7 @@
 
 The engine rooms depend only downwards:
     job -> table, sources, render, wave, files
+    document (the table file as a document) -> job, table, files
     table -> render, files      sources -> render, wave
     render, wave and files depend on nothing of the project
     analysis (measuring sounds) -> table, render
@@ -22,12 +23,13 @@ ALLOWED = {
     "sources": {"sources", "render", "wave"},
     "table": {"table", "render", "files"},
     "job": {"job", "table", "sources", "render", "wave", "files"},
+    "document": {"document", "job", "table", "files"},
     "analysis": {"analysis", "table", "render"},
     "audio": {"audio", "wave"},
-    "cli": {"cli", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
-    "ui": {"ui", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
+    "cli": {"cli", "document", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
+    "ui": {"ui", "document", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
 }
-ENGINE = {"wave", "render", "files", "sources", "table", "job", "analysis"}
+ENGINE = {"wave", "render", "files", "sources", "table", "job", "document", "analysis"}
 ROOMS = set(ALLOWED)
 FOREIGN = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|SDL[^>]*|SDL2/.*|CLI/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +43,9 @@ SoundPanel::SoundPanel(QWidget* parent) : QWidget(parent) {
     for (QAction* a : {m_preview, m_playStop, m_stop, m_replay, m_audition})
         a->setShortcutContext(Qt::WindowShortcut);
     addActions({m_preview, m_playStop, m_stop, m_replay, m_audition});
+    m_outputDevice = new QAction(tr("Output &Device..."), this);
+    m_outputDevice->setObjectName("outputDeviceAction");
+    connect(m_outputDevice, &QAction::triggered, this, &SoundPanel::ChooseOutputDevice);
 
     auto* transport = new QHBoxLayout;
     transport->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +101,13 @@ SoundPanel::SoundPanel(QWidget* parent) : QWidget(parent) {
 }
 
 bool SoundPanel::TakeTable(ToneTable& table, MakeWaveSettings& settings) {
-    return m_source && m_source(table, settings);
+    if (!m_snapshot.problem.isEmpty()) {
+        emit statusText(m_snapshot.problem);
+        return false;
+    }
+    table = m_snapshot.table;
+    settings = m_snapshot.settings;
+    return true;
 }
 
 void SoundPanel::OnPreview() {
@@ -131,12 +142,12 @@ void SoundPanel::OnAuditionToggled(bool on) {
     m_controller->SetAudition(on, table, settings);
 }
 
-void SoundPanel::TableEdited() {
-    ToneTable table;
-    MakeWaveSettings settings;
-    if (!TakeTable(table, settings)) return;
-    ShowForecast(ForecastPeakSum(table, settings.volumeAdjust));
-    m_controller->TableChanged(table, settings);
+void SoundPanel::SetSnapshot(SoundSnapshot snapshot) {
+    m_snapshot = std::move(snapshot);
+    if (!m_snapshot.problem.isEmpty()) return;
+    SelectRow(m_snapshot.table, m_snapshot.currentRow, m_snapshot.settings.harmonicN);
+    ShowForecast(ForecastPeakSum(m_snapshot.table, m_snapshot.settings.volumeAdjust));
+    m_controller->TableChanged(m_snapshot.table, m_snapshot.settings);
 }
 
 void SoundPanel::SelectRow(const ToneTable& table, int row, std::int32_t harmonicN) {
@@ -177,4 +188,27 @@ void SoundPanel::OnRendered(std::shared_ptr<const RenderedSound> sound) {
     } else {
         emit statusText(text);
     }
+}
+
+void SoundPanel::ChooseOutputDevice() {
+    QString error;
+    QStringList devices = m_controller->OutputDevices(error);
+    if (devices.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Brimsol"),
+                             error.isEmpty()
+                                 ? tr("SDL names no output device; the system's default is used.")
+                                 : tr("Cannot list the output devices: %1").arg(error));
+        return;
+    }
+    const QString defaultName = tr("(the system's default)");
+    devices.prepend(defaultName);
+    bool ok = false;
+    const QString current = QString::fromStdString(m_controller->Player().OutputDevice());
+    const int at = std::max<int>(0, static_cast<int>(devices.indexOf(current)));
+    const QString chosen = QInputDialog::getItem(this, tr("Output Device"), tr("Play through:"),
+                                                 devices, at, false, &ok);
+    if (!ok) return;
+    const QString name = chosen == defaultName ? QString() : chosen;
+    m_controller->SetOutputDevice(name);
+    emit outputDeviceChosen(name);
 }

@@ -1,8 +1,9 @@
 // SoundPanel: what the window shows below the table to hear and see the sound: the transport
 // (Preview, Play/Stop, Replay, Stop, live audition), the forecast of the largest sum, and the
 // waveform and spectrum of the last rendered sound. It owns the PreviewController and its
-// actions, which the window also puts in its menus; the window tells it about accepted edits
-// and the selected row, and shows its status texts.
+// actions, which the window also puts in its menus. The window pushes it a snapshot of what
+// to render after every accepted change (the table with its names resolved, the settings, the
+// current row); the panel never asks the window for anything.
 #pragma once
 
 #include <QWidget>
@@ -20,18 +21,26 @@ class QSplitter;
 class SpectrumView;
 class WaveformView;
 
+/// What the panel renders and marks: pushed down by the window, never fetched.
+struct SoundSnapshot {
+    brimsol::ToneTable table;  // every wave file name resolved
+    brimsol::MakeWaveSettings settings;
+    int currentRow = 0;  // the table row whose partials are marked; 0 marks nothing
+    /// Why nothing can be rendered now (a field that does not pass its check); empty when
+    /// the table and the settings can be rendered.
+    QString problem;
+};
+
 class SoundPanel : public QWidget {
     Q_OBJECT
 
 public:
-    /// Fills the table and the checked settings; false when a field does not pass its check
-    /// (the source tells the user), so nothing is rendered.
-    using TableSource =
-        std::function<bool(brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings)>;
-
     explicit SoundPanel(QWidget* parent = nullptr);
 
-    void SetTableSource(TableSource source) { m_source = std::move(source); }
+    /// The table and settings after an accepted change: updates the marks, the forecast and,
+    /// while auditioning, renders the new table. A snapshot with a problem keeps the last
+    /// marks and forecast, and Preview, Play and Live Audition say the problem instead.
+    void SetSnapshot(SoundSnapshot snapshot);
     PreviewController* Controller() const { return m_controller; }
     WaveformView* Waveform() const { return m_waveform; }
     SpectrumView* Spectrum() const { return m_spectrum; }
@@ -41,10 +50,9 @@ public:
     QAction* StopAction() const { return m_stop; }          // F6
     QAction* ReplayAction() const { return m_replay; }
     QAction* AuditionAction() const { return m_audition; }  // checkable
+    /// Lists SDL's output devices and plays through the one chosen.
+    QAction* OutputDeviceAction() const { return m_outputDevice; }
 
-    /// After an accepted edit of a cell or a field: updates the forecast and, while
-    /// auditioning, renders the new table.
-    void TableEdited();
     /// Marks the partial frequencies of `row` of the table in the spectrum (none for row 0).
     void SelectRow(const brimsol::ToneTable& table, int row, std::int32_t harmonicN);
     /// Shows the forecast of the largest sum, red above full scale.
@@ -59,6 +67,8 @@ signals:
     void fileAnalysed(const QString& text);
     /// The player's state for the status line ("Playing NAME, 0:03 of 0:10").
     void playbackText(const QString& text);
+    /// The user chose the output device `name` (empty: the system's default).
+    void outputDeviceChosen(const QString& name);
 
 private:
     void OnPreview();
@@ -66,6 +76,8 @@ private:
     void OnReplay();
     void OnAuditionToggled(bool on);
     void OnRendered(std::shared_ptr<const RenderedSound> sound);
+    void ChooseOutputDevice();
+    /// The snapshot's table and settings; false (and the problem said) when it has one.
     bool TakeTable(brimsol::ToneTable& table, brimsol::MakeWaveSettings& settings);
 
     PreviewController* m_controller = nullptr;
@@ -78,6 +90,7 @@ private:
     QAction* m_stop = nullptr;
     QAction* m_replay = nullptr;
     QAction* m_audition = nullptr;
-    TableSource m_source;
+    QAction* m_outputDevice = nullptr;
+    SoundSnapshot m_snapshot;
     bool m_forecastOver = false;
 };

@@ -18,7 +18,7 @@
 #include <map>
 #include <set>
 
-#include "CellTextsCommand.h"
+#include "CellChangeSet.h"
 #include "InsertRowsCommand.h"
 #include "MoveRowsCommand.h"
 #include "RemoveRowsCommand.h"
@@ -193,11 +193,23 @@ void TableEditor::SelectArea(const Area& area) {
     m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+int TableEditor::Push(CellChangeSet& changes, const QString& name) {
+    const int changed = changes.Changed();
+    if (QUndoCommand* command = changes.TakeCommand(m_model, name)) m_undo->push(command);
+    return changed;
+}
+
+QString TableEditor::Refusals(const CellChangeSet& changes) {
+    if (changes.Refused() == 0) return {};
+    const CellTextAt& first = changes.FirstRefused();
+    return " " + Rejected(changes.Refused(), first.row, first.column, first.text);
+}
+
 void TableEditor::RecordEdit(int row, int column, const std::string& oldText,
                              const std::string& newText) {
-    m_undo->push(
-        new CellTextsCommand(m_model, {{row, column, oldText}}, {{row, column, newText}},
-                             tr("Typing in row %1 \"%2\"").arg(row + 1).arg(Header(column))));
+    CellChangeSet changes(m_model);
+    changes.Offer(row, column, oldText, newText);
+    Push(changes, tr("Typing in row %1 \"%2\"").arg(row + 1).arg(Header(column)));
 }
 
 // The status line says what was undone or redone, so that it no longer reports the step
@@ -251,27 +263,15 @@ void TableEditor::Clear() {
 
 void TableEditor::ClearCells(const QModelIndexList& cells, const QString& actionName,
                              const QString& verb) {
-    std::vector<CellTextAt> before, after;
-    int kept = 0;
-    int keptColumn = -1;
-    for (const QModelIndex& cell : cells) {
-        const std::string& old = m_model->Text(cell.row(), cell.column());
-        if (old.empty()) continue;
-        if (!m_model->AcceptsCell(cell.column(), std::string())) {
-            if (kept++ == 0) keptColumn = cell.column();
-            continue;
-        }
-        before.push_back({cell.row(), cell.column(), old});
-        after.push_back({cell.row(), cell.column(), std::string()});
-    }
-    const int cleared = static_cast<int>(after.size());
-    if (cleared > 0)
-        m_undo->push(
-            new CellTextsCommand(m_model, std::move(before), std::move(after), actionName));
+    CellChangeSet changes(m_model);
+    for (const QModelIndex& cell : cells) changes.Offer(cell.row(), cell.column(), std::string());
+    const int cleared = Push(changes, actionName);
     QString text = tr("%1 %2.").arg(verb, Cells(cleared));
+    const int kept = changes.Refused();
     if (kept > 0) {
         text += tr(" %1 kept %2 text: \"%3\" takes no empty text.")
-                    .arg(Cells(kept), kept == 1 ? tr("its") : tr("their"), Header(keptColumn));
+                    .arg(Cells(kept), kept == 1 ? tr("its") : tr("their"),
+                         Header(changes.FirstRefused().column));
     }
     emit statusText(text);
 }
@@ -297,26 +297,11 @@ void TableEditor::PasteMimeData(const QMimeData* data) {
     // One value onto several cells fills every selected cell with it.
     if (block.size() == 1 && block.front().size() == 1 && SelectedCells().size() > 1) {
         const std::string value = block.front().front();
-        std::vector<CellTextAt> before, after;
-        int rejected = 0;
-        CellTextAt first;
-        for (const QModelIndex& cell : SelectedCells()) {
-            const std::string& old = m_model->Text(cell.row(), cell.column());
-            if (old == value) continue;
-            if (!m_model->AcceptsCell(cell.column(), value)) {
-                if (rejected++ == 0) first = {cell.row(), cell.column(), value};
-                continue;
-            }
-            before.push_back({cell.row(), cell.column(), old});
-            after.push_back({cell.row(), cell.column(), value});
-        }
-        const int pasted = static_cast<int>(after.size());
-        if (pasted > 0)
-            m_undo->push(
-                new CellTextsCommand(m_model, std::move(before), std::move(after), tr("Paste")));
-        QString text = tr("Pasted %1.").arg(Cells(pasted));
-        if (rejected > 0) text += " " + Rejected(rejected, first.row, first.column, first.text);
-        emit statusText(text);
+        CellChangeSet changes(m_model);
+        for (const QModelIndex& cell : SelectedCells())
+            changes.Offer(cell.row(), cell.column(), value);
+        const int pasted = Push(changes, tr("Paste"));
+        emit statusText(tr("Pasted %1.").arg(Cells(pasted)) + Refusals(changes));
         return;
     }
     PasteBlock(area.top, area.left, std::move(block), tr("Paste"), tr("Pasted"));
@@ -337,9 +322,7 @@ void TableEditor::PasteBlock(int row, int column, brimsol::CellBlock block,
     const int oldRowCount = m_model->rowCount();
     const int added = std::max(0, row + rows - oldRowCount);
 
-    std::vector<CellTextAt> before, after;
-    int rejected = 0;
-    CellTextAt first;
+    CellChangeSet changes(m_model);
     int outside = 0;
     for (int r = 0; r < rows; ++r) {
         const int at = row + r;
@@ -354,16 +337,10 @@ void TableEditor::PasteBlock(int row, int column, brimsol::CellBlock block,
             // A row the paste adds holds "blank" until a text replaces it.
             const std::string old =
                 at < oldRowCount ? m_model->Text(at, col) : ToneTableModel::BlankRow()[col];
-            if (text == old) continue;
-            if (!m_model->AcceptsCell(col, text)) {
-                if (rejected++ == 0) first = {at, col, text};
-                continue;
-            }
-            before.push_back({at, col, old});
-            after.push_back({at, col, text});
+            changes.Offer(at, col, old, text);
         }
     }
-    const int pasted = static_cast<int>(after.size());
+    const int pasted = changes.Changed();
     if (pasted > 0 || added > 0) {
         auto* step = new QUndoCommand(actionName);
         if (added > 0) {
@@ -372,7 +349,7 @@ void TableEditor::PasteBlock(int row, int column, brimsol::CellBlock block,
                                       static_cast<std::size_t>(added), ToneTableModel::BlankRow()),
                                   actionName, step);
         }
-        new CellTextsCommand(m_model, std::move(before), std::move(after), actionName, step);
+        changes.TakeCommand(m_model, actionName, step);
         m_undo->push(step);
     }
     SelectArea({row, column, row + rows - 1, std::min(column + width, brimsol::kColumnCount) - 1});
@@ -381,7 +358,7 @@ void TableEditor::PasteBlock(int row, int column, brimsol::CellBlock block,
     if (added > 0) text += added == 1 ? tr(" into 1 new row") : tr(" into %1 new rows").arg(added);
     text += ".";
     if (isHeader) text += tr(" The header row was left out.");
-    if (rejected > 0) text += " " + Rejected(rejected, first.row, first.column, first.text);
+    text += Refusals(changes);
     if (outside > 0) text += tr(" %1 beyond the last column left out.").arg(Cells(outside));
     emit statusText(text);
 }
@@ -393,9 +370,7 @@ void TableEditor::FillDown() {
     std::map<int, std::vector<int>> rowsByColumn;
     for (const QModelIndex& cell : SelectedCells())
         rowsByColumn[cell.column()].push_back(cell.row());
-    std::vector<CellTextAt> before, after;
-    int rejected = 0;
-    CellTextAt first;
+    CellChangeSet changes(m_model);
     for (auto& [column, rows] : rowsByColumn) {
         std::sort(rows.begin(), rows.end());
         int source = rows.front();
@@ -406,24 +381,10 @@ void TableEditor::FillDown() {
             from = 0;
         }
         const std::string value = m_model->Text(source, column);
-        for (std::size_t i = from; i < rows.size(); ++i) {
-            const std::string& old = m_model->Text(rows[i], column);
-            if (old == value) continue;
-            if (!m_model->AcceptsCell(column, value)) {
-                if (rejected++ == 0) first = {rows[i], column, value};
-                continue;
-            }
-            before.push_back({rows[i], column, old});
-            after.push_back({rows[i], column, value});
-        }
+        for (std::size_t i = from; i < rows.size(); ++i) changes.Offer(rows[i], column, value);
     }
-    const int filled = static_cast<int>(after.size());
-    if (filled > 0)
-        m_undo->push(
-            new CellTextsCommand(m_model, std::move(before), std::move(after), tr("Fill Down")));
-    QString text = tr("Filled %1.").arg(Cells(filled));
-    if (rejected > 0) text += " " + Rejected(rejected, first.row, first.column, first.text);
-    emit statusText(text);
+    const int filled = Push(changes, tr("Fill Down"));
+    emit statusText(tr("Filled %1.").arg(Cells(filled)) + Refusals(changes));
 }
 
 void TableEditor::SelectAll() {

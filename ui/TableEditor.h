@@ -19,6 +19,7 @@
 class QAction;
 class QMimeData;
 class QTableView;
+class CellChangeSet;
 class QUndoStack;
 class QUrl;
 class ToneTableModel;
@@ -81,6 +82,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Pushes the set's changes as one undo step named `name`; how many cells changed.
+    int Push(CellChangeSet& changes, const QString& name);
+    /// " N cells were rejected ..." naming the first refused text, or empty.
+    static QString Refusals(const CellChangeSet& changes);
+
     struct Area {
         int top = 0, left = 0, bottom = -1, right = -1;  // inclusive; empty when bottom < top
     };

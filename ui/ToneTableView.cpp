@@ -1,12 +1,32 @@
 #include "ToneTableView.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+
+#include "table/ToneTable.h"
+
+namespace {
+
+constexpr int kHeaderPadding = 8;  // pixels around the two header lines
+
+}  // namespace
 
 ToneTableView::ToneTableView(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     // No SelectedClicked: its delayed editor raced the first keys typed after a click.
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+}
+
+void ToneTableView::SetUpColumns() {
+    QHeaderView* header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setMinimumHeight(2 * header->fontMetrics().height() + kHeaderPadding);
+    for (int column = 0; column < brimsol::kColumnCount; ++column) {
+        const int width = brimsol::ColumnWidth(column);
+        if (width > 0) setColumnWidth(column, width);
+    }
 }
 
 void ToneTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

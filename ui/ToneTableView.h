@@ -12,6 +12,9 @@ class ToneTableView : public QTableView {
 
 public:
     explicit ToneTableView(QWidget* parent = nullptr);
+    /// After the model is set: the columns' widths, and headers that wrap onto two lines
+    /// ("harmonic 25" is wider than its 65-pixel column).
+    void SetUpColumns();
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

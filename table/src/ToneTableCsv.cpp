@@ -302,6 +302,110 @@ std::string FormatCell(const std::string& cell) {
     return NeedsQuotes(cell) ? Quoted(cell) : cell;
 }
 
+// One parse of a table file's text: its reader, the file's name as messages show it, and
+// whether a comma in a number is a decimal point.
+struct CsvParse {
+    CsvReader& reader;
+    std::string shownName;
+    bool decimalComma = false;
+
+    /// The prefix of a message about line `line`: "t.csv:3: ".
+    std::string Where(int line) const { return shownName + ":" + std::to_string(line) + ": "; }
+    /// The reader's own error, which names its line.
+    std::string ReaderError(const std::string& error) const { return shownName + ":" + error; }
+};
+
+// Reads the settings records before the header into `settings`; `record` is then the header
+// record. False and `error` when a record is neither, or the file ends first.
+bool ReadSettings(const CsvParse& parse, Record& record, TableSettings& settings,
+                  std::string& error) {
+    std::string readError;
+    if (parse.reader.AtEnd()) {
+        error = parse.Where(1) + "the file is empty; it must begin with the header record";
+        return false;
+    }
+    if (!parse.reader.Next(record, kColumnCount, readError)) {
+        error = parse.ReaderError(readError);
+        return false;
+    }
+    while (!IsHeaderRecord(record)) {
+        if (parse.decimalComma && record.fields.size() > 1 &&
+            !SameIgnoringCase(Trimmed(record.fields.front()), kSettingPlayWaveFile)) {
+            record.fields[1] = WithDecimalPoint(record.fields[1], kColMainVolume);
+        }
+        if (!IsEmptyRecord(record) &&
+            !ReadSettingRecord(record, parse.Where(record.line), settings, error)) {
+            return false;
+        }
+        if (parse.reader.AtEnd()) {
+            error = parse.shownName + ":" + std::to_string(record.line) +
+                    ": the file ends before the header record";
+            return false;
+        }
+        if (!parse.reader.Next(record, kColumnCount, readError)) {
+            error = parse.ReaderError(readError);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header must be a leading part of the 54 header texts.
+bool CheckHeader(const CsvParse& parse, const Record& header, std::string& error) {
+    const std::size_t columns = header.fieldCount;
+    if (columns > static_cast<std::size_t>(kColumnCount)) {
+        error = parse.Where(header.line) + "the header has " + std::to_string(columns) +
+                " columns; a table has at most " + std::to_string(kColumnCount);
+        return false;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::string& expected = ToneTable::HeaderText(static_cast<int>(c));
+        if (header.fields[c] != expected) {
+            error = parse.Where(header.line) + "header column " + std::to_string(c + 1) + " is \"" +
+                    MessageText(header.fields[c]) + "\"; expected \"" + expected + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads every record after the header as one row of `columns` cells at most, each number cell
+// checked by its column.
+bool ReadRows(const CsvParse& parse, std::size_t columns, ToneTable& table, std::string& error) {
+    table.SetRowCount(1);
+    Record record;
+    std::string readError;
+    int row = 0;
+    while (!parse.reader.AtEnd()) {
+        if (!parse.reader.Next(record, columns, readError)) {
+            error = parse.ReaderError(readError);
+            return false;
+        }
+        ++row;
+        const std::string at = parse.Where(record.line) + "row " + std::to_string(row);
+        if (record.fieldCount > columns) {
+            error = at + " has " + std::to_string(record.fieldCount) + " cells, more than the " +
+                    std::to_string(columns) + " columns of the header";
+            return false;
+        }
+        table.SetRowCount(row + 1);
+        for (std::size_t c = 0; c < record.fields.size(); ++c) {
+            const int column = static_cast<int>(c);
+            const std::string& written = record.fields[c];
+            const std::string cell = WithSpreadsheetTwoPi(
+                parse.decimalComma ? WithDecimalPoint(written, column) : written, column);
+            if (!cell.empty() && !ToneTable::IsCellWellFormed(column, cell)) {
+                error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
+                        MessageText(written) + "\" is not accepted (expected " +
+                        ExpectedFor(column) + ")";
+                return false;
+            }
+            table.SetCellText(row, column, cell);
+        }
+    }
+    return true;
+}
+
 CsvReadResult Parse(const std::string& text, const std::string& fileName) {
     CsvReadResult result;
     const std::string shownName = MessageText(fileName);
@@ -324,88 +428,14 @@ CsvReadResult Parse(const std::string& text, const std::string& fileName) {
                        "; cells are separated by \",\", \";\" or a tab";
         return result;
     }
-    const bool decimalComma = separator == ';';
     CsvReader reader(body, separator);
-    std::string error;
-    Record record;
-    if (reader.AtEnd()) {
-        result.error = shownName + ":1: the file is empty; it must begin with the header record";
-        return result;
-    }
-    if (!reader.Next(record, kColumnCount, error)) {
-        result.error = shownName + ":" + error;
-        return result;
-    }
-    // The settings records before the header.
-    while (!IsHeaderRecord(record)) {
-        if (decimalComma && record.fields.size() > 1 &&
-            !SameIgnoringCase(Trimmed(record.fields.front()), kSettingPlayWaveFile)) {
-            record.fields[1] = WithDecimalPoint(record.fields[1], kColMainVolume);
-        }
-        if (!IsEmptyRecord(record) &&
-            !ReadSettingRecord(record, shownName + ":" + std::to_string(record.line) + ": ",
-                               result.settings, error)) {
-            result.error = error;
-            return result;
-        }
-        if (reader.AtEnd()) {
-            result.error = shownName + ":" + std::to_string(record.line) +
-                           ": the file ends before the header record";
-            return result;
-        }
-        if (!reader.Next(record, kColumnCount, error)) {
-            result.error = shownName + ":" + error;
-            return result;
-        }
-    }
-    const std::size_t columns = record.fieldCount;
-    if (columns > static_cast<std::size_t>(kColumnCount)) {
-        result.error = shownName + ":" + std::to_string(record.line) + ": the header has " +
-                       std::to_string(columns) + " columns; a table has at most " +
-                       std::to_string(kColumnCount);
-        return result;
-    }
-    for (std::size_t c = 0; c < columns; ++c) {
-        const std::string& expected = ToneTable::HeaderText(static_cast<int>(c));
-        if (record.fields[c] != expected) {
-            result.error = shownName + ":" + std::to_string(record.line) + ": header column " +
-                           std::to_string(c + 1) + " is \"" + MessageText(record.fields[c]) +
-                           "\"; expected \"" + expected + "\"";
-            return result;
-        }
-    }
-
+    const CsvParse parse{reader, shownName, separator == ';'};
+    Record header;
     ToneTable table;
-    table.SetRowCount(1);
-    int row = 0;
-    while (!reader.AtEnd()) {
-        if (!reader.Next(record, columns, error)) {
-            result.error = shownName + ":" + error;
-            return result;
-        }
-        ++row;
-        const std::string at =
-            shownName + ":" + std::to_string(record.line) + ": row " + std::to_string(row);
-        if (record.fieldCount > columns) {
-            result.error = at + " has " + std::to_string(record.fieldCount) +
-                           " cells, more than the " + std::to_string(columns) +
-                           " columns of the header";
-            return result;
-        }
-        table.SetRowCount(row + 1);
-        for (std::size_t c = 0; c < record.fields.size(); ++c) {
-            const int column = static_cast<int>(c);
-            const std::string& written = record.fields[c];
-            const std::string cell = WithSpreadsheetTwoPi(
-                decimalComma ? WithDecimalPoint(written, column) : written, column);
-            if (!cell.empty() && !ToneTable::IsCellWellFormed(column, cell)) {
-                result.error = at + ", column \"" + ToneTable::HeaderText(column) + "\": \"" +
-                               MessageText(written) + "\" is not accepted (expected " +
-                               ExpectedFor(column) + ")";
-                return result;
-            }
-            table.SetCellText(row, column, cell);
-        }
+    if (!ReadSettings(parse, header, result.settings, result.error) ||
+        !CheckHeader(parse, header, result.error) ||
+        !ReadRows(parse, header.fieldCount, table, result.error)) {
+        return result;
     }
     result.ok = true;
     result.table = std::move(table);

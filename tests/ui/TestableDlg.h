@@ -1,14 +1,17 @@
-// The main dialog with every seam answered by the test: no real file dialog, message box or
-// sound. Each call is recorded.
+// The main window with every question answered by the test: no real file dialog, message box
+// or sound. Each call is recorded.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include "CBrimsolDlg.h"
+#include "Questions.h"
 
-class TestableDlg : public CBrimsolDlg {
+class TestableDlg : public CBrimsolDlg, public DocumentQuestions, public MakeWaveQuestions {
 public:
+    TestableDlg() { SetQuestions(this, this); }
+
     QString outputPath;  // answer of the save-file dialog; empty = Cancel
     QString tableToOpen;
     QString tableToSave;
@@ -18,23 +21,31 @@ public:
     int outputPathAsked = 0;
     int saveAsked = 0;
     int tableToSaveAsked = 0;
+    QString proposedTableName;  // what the last save dialog proposed
     QStringList warnings;
     QStringList played;
 
-protected:
-    QString ChooseOutputPath() override {
+    DiskChoice diskChoice = DiskChoice::Cancel;  // answer when the file changed on disk
+    QStringList changedOnDiskAsked;
+
+    QString ChooseOutputPath(const QString&) override {
         ++outputPathAsked;
         return outputPath;
     }
-    QString ChooseTableToOpen() override { return tableToOpen; }
-    QString ChooseTableToSave() override {
+    QString ChooseTableToOpen(const QString&) override { return tableToOpen; }
+    QString ChooseTableToSave(const QString&, const QString& proposedName) override {
         ++tableToSaveAsked;
+        proposedTableName = proposedName;
         return tableToSave;
     }
     void ShowWarning(const QString& text) override { warnings << text; }
-    SaveChoice AskSaveChanges() override {
+    SaveChoice AskSaveChanges(const QString&) override {
         ++saveAsked;
         return saveChoice;
+    }
+    DiskChoice AskChangedOnDisk(const QString& path) override {
+        changedOnDiskAsked << path;
+        return diskChoice;
     }
     bool StartPlayback(const QString& path, QString& error) override {
         played << path;
@@ -42,11 +53,9 @@ protected:
         return playbackWorks;
     }
 
-public:
     bool replaceLinkedAnswer = false;  // answer of the question about a hard-linked file
     QStringList linkedFilesAsked;
 
-protected:
     bool AskReplaceLinkedFile(const QString& path) override {
         linkedFilesAsked << path;
         return replaceLinkedAnswer;

@@ -455,7 +455,6 @@ void TestBrimsolDialog::enterInAFieldNeverClosesTheDialog() {
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Enter);
     }
-    dlg.accept();
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.outputPathAsked, 0);  // nor does Enter press Make Wave File
 }

@@ -120,6 +120,7 @@ private slots:
     void aPreviewWarnsAboutASourceThatIsNot16BitPcmAsMakeWaveFileDoes();
     void stopEndsThePreviewAndClosesTheDevice();
     void anEditDuringAuditionChangesWhatReachesTheDevice();
+    void aSnapshotWithAProblemRendersNothingAndSaysWhy();
     void theForecastTurnsRedAboveFullScale_data();
     void theForecastTurnsRedAboveFullScale();
     void theStatusTextsNameLevelsClippingAndSilence_data();
@@ -234,11 +235,7 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     MakeWaveSettings settings;
     settings.duration = 0.2;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
     panel.PreviewAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
@@ -284,11 +281,7 @@ void TestSoundPanel::stopEndsThePreviewAndClosesTheDevice() {
     MakeWaveSettings settings;
     settings.duration = 5;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     panel.PreviewAction()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(panel.Controller()->Player().IsPlaying(), 10000);
     QTest::qWait(200);
@@ -305,11 +298,7 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     MakeWaveSettings settings;
     settings.duration = 0.3;
     SoundPanel panel;
-    panel.SetTableSource([&](ToneTable& t, MakeWaveSettings& s) {
-        t = table;
-        s = settings;
-        return true;
-    });
+    panel.SetSnapshot({table, settings});
     const auto before = Rendered(table, settings);
     QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
     panel.AuditionAction()->setChecked(true);
@@ -320,7 +309,7 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     table.SetCellText(1, kColMainFrequency, "660");
     table.SetCellText(1, kColMainVolume, "9000");
     const auto after = Rendered(table, settings);
-    panel.TableEdited();
+    panel.SetSnapshot({table, settings});
     QTRY_VERIFY_WITH_TIMEOUT(rendered.count() >= 2, 10000);
     QTest::qWait(500);
     QVERIFY(panel.Controller()->Player().IsPlaying());
@@ -341,6 +330,30 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     QVERIFY2(b != std::string::npos && b > a2, "the edited table reached the device after it");
     QVERIFY2(Find(device, oldStart, b) == std::string::npos, "nothing of the old table after it");
     QVERIFY2(Find(device, after, b - 1) == b - 1, "the edited table whole");
+}
+
+void TestSoundPanel::aSnapshotWithAProblemRendersNothingAndSaysWhy() {
+    SoundPanel panel;
+    ToneTable table;
+    table.SetCellText(1, kColMainFrequency, "440");
+    table.SetCellText(1, kColMainVolume, "20000");
+    MakeWaveSettings settings;
+    panel.SetSnapshot({table, settings, 1});
+    const QString forecast = panel.ForecastText();
+    QSignalSpy status(&panel, &SoundPanel::statusText);
+    QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
+    const QString problem =
+        QStringLiteral("Not rendered. Duration (in seconds): Please enter a number.");
+    panel.SetSnapshot({{}, {}, 0, problem});
+    QCOMPARE(panel.ForecastText(), forecast);  // the last good forecast stays
+    panel.PreviewAction()->trigger();
+    panel.AuditionAction()->setChecked(true);
+    QVERIFY(!panel.AuditionAction()->isChecked());
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(status.at(0).at(0).toString(), problem);
+    QTest::qWait(100);
+    QCOMPARE(rendered.count(), 0);
+    QVERIFY(!panel.Controller()->IsRendering());
 }
 
 void TestSoundPanel::theForecastTurnsRedAboveFullScale_data() {
