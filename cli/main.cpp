@@ -399,6 +399,8 @@ Examples:
   brimsol-render table.csv -o tone.wav --report
   brimsol-render --report tone.wav
   brimsol-render table.csv -o - | sox -t wav - -n stat
+  brimsol-render table.csv --set-phases lowest-peak --write-table low.csv
+  brimsol-render table.csv --set-harmonics rolloff:6 --write-table r.csv -o r.wav --report
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
 
 Exit status:
