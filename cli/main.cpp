@@ -475,8 +475,8 @@ void SetUpOptions(CommandLine& line) {
     );
     line.reportOption =
         app.add_option("--report", line.reportFile,
-                       "print samples, peak, clamped samples and spectral peaks of the written "
-                       "file, or of FILE alone, on standard output")
+                       "print samples, peak, clamped samples, spectral peaks, RMS, crest factor "
+                       "and loudness of the written file, or of FILE alone, on standard output")
             ->type_name("[FILE]")
             ->expected(0, 1);
     app.add_flag("--template", line.printTemplate,

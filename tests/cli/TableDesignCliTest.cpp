@@ -145,6 +145,15 @@ TEST_F(TableDesignCli, TheTableMayBeReplacedInPlace) {
               out.table.CellText(1, PhaseColumn(1)));
 }
 
+TEST_F(TableDesignCli, TheHelpNamesTheOptionsAndTheirValues) {
+    const std::string help = test::RunText(Render("--help"));
+    for (const char* text : {"--set-phases SCHEME", "schroeder+, schroeder-, newman, lowest-peak",
+                             "--set-harmonics SERIES", "rolloff:DB", "--write-table FILE",
+                             "--set-phases lowest-peak --write-table", "crest factor"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text << " in:\n" << help;
+    }
+}
+
 struct RefusedCase {
     const char* name;
     const char* arguments;
