@@ -42,10 +42,10 @@ namespace brimsol {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // One period is measured at no fewer points than this, and at no fewer than this many per
-// cycle of the highest partial (N + 24): between such points a sum of sines can rise above the
-// points' peak by at most 1 - cos(pi / 40), 0.3 %, 0.03 dB.
+// cycle of the highest partial (N + 24): a sum of sines of at most h cycles per period, taken
+// at M > 2h evenly spaced points, peaks between them at most 1 / cos(pi h / M) above their
+// largest magnitude, here 1 / cos(pi / 40): 0.3 %, 0.03 dB.
 constexpr std::uint32_t kFewestPeriodPoints = 1024;
 constexpr std::uint32_t kPointsPerHighestCycle = 40;
 // The largest sum the measured period can reach: high enough that whole samples resolve the
