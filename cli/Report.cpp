@@ -5,6 +5,7 @@
 
 #include "analysis/LevelReport.h"
 #include "analysis/MagnitudeSpectrum.h"
+#include "analysis/SoundReadouts.h"
 #include "wave/RiffWaveFile.h"
 #include "wave/WaveTypes.h"
 
@@ -62,9 +63,10 @@ bool ForEachBlock(CRiffWaveFile& file, const std::string& path, std::string& err
     }
 }
 
-// The report's lines from the levels and the spectrum of `count` samples.
+// The report's lines from the levels, the spectrum and the readouts of `count` samples.
 std::string FormatReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
-                         const MagnitudeSpectrum& spectrum, std::string& error) {
+                         const MagnitudeSpectrum& spectrum, const SoundReadouts& readouts,
+                         std::string& error) {
     std::string out;
     out += "samples: " + std::to_string(count) + "\n";
     out += "sample_rate: " + std::to_string(sampleRate) + "\n";
@@ -72,7 +74,7 @@ std::string FormatReport(const LevelReport& levels, std::uint64_t count, std::ui
     out += "clamped_samples: " + std::to_string(levels.clampedCount) + "\n";
     if (!spectrum.Error().empty()) {
         error = spectrum.Error();
-        return out;
+        return out + FormatReadoutReport(readouts, error);
     }
     const std::vector<SpectralPeak> peaks = spectrum.StrongestPeaks(kReportedPeaks);
     for (std::size_t k = 0; k < peaks.size(); ++k) {
@@ -81,7 +83,7 @@ std::string FormatReport(const LevelReport& levels, std::uint64_t count, std::ui
                       peaks[k].frequency, FormatDbfs(peaks[k].levelDbfs).c_str());
         out += line;
     }
-    return out;
+    return out + FormatReadoutReport(readouts, error);
 }
 
 }  // namespace
@@ -96,8 +98,10 @@ bool StreamReport(const std::string& path, std::string& report, std::string& err
     std::vector<std::int16_t> segments(layout.starts.size() * layout.length);
 
     LevelReport levels;
+    ReadoutMeter readouts(rate);
     std::uint64_t position = 0;  // index of the block's first sample in the file
     const auto take = [&](const std::int16_t* samples, std::size_t n) {
+        readouts.Add(samples, n);
         const LevelReport block = MeasureLevels(samples, n);
         levels.peakMagnitude = std::max(levels.peakMagnitude, block.peakMagnitude);
         if (levels.clampedCount == 0 && block.clampedCount > 0) {
@@ -124,7 +128,7 @@ bool StreamReport(const std::string& path, std::string& report, std::string& err
     }
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::ComputeFromSegments(segments.data(), count, rate);
-    report = FormatReport(levels, count, rate, spectrum, error);
+    report = FormatReport(levels, count, rate, spectrum, readouts.Result(), error);
     return true;
 }
 
@@ -143,7 +147,8 @@ std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uin
     const LevelReport levels = MeasureLevels(samples.data(), samples.size());
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), sampleRate);
-    return FormatReport(levels, samples.size(), sampleRate, spectrum, error);
+    return FormatReport(levels, samples.size(), sampleRate, spectrum,
+                        MeasureReadouts(samples.data(), samples.size(), sampleRate), error);
 }
 
 bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error) {

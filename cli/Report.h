@@ -19,8 +19,9 @@ bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& sampl
 ///   clamped_samples: N    (samples at 32767 or -32768)
 ///   spectral_peak_K: F.F Hz L.L dBFS   for K = 1 to 10, strongest first (fewer when the
 ///                                      spectrum has fewer peaks above -120 dBFS)
-/// When the spectrum cannot be computed (no FFTW), the report stops before the spectral
-/// peaks and `error` says why; otherwise `error` is left alone.
+///   rms_dbfs, crest_db, loudness_lufs  (FormatReadoutReport)
+/// When the spectrum cannot be computed (no FFTW), the spectral peaks are left out, and
+/// without libebur128 the loudness; `error` then says why; otherwise it is left alone.
 std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate,
                               std::string& error);
 

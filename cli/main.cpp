@@ -36,6 +36,7 @@
 #include "BrimsolVersion.h"
 #include "Report.h"
 #include "ScratchFile.h"
+#include "TableDesign.h"
 #include "document/ToneDocument.h"
 #include "files/MessageText.h"
 #include "job/DialogFields.h"
@@ -398,6 +399,8 @@ Examples:
   brimsol-render table.csv -o tone.wav --report
   brimsol-render --report tone.wav
   brimsol-render table.csv -o - | sox -t wav - -n stat
+  brimsol-render table.csv --set-phases lowest-peak --write-table low.csv
+  brimsol-render table.csv --set-harmonics rolloff:6 --write-table r.csv -o r.wav --report
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
 
 Exit status:
@@ -419,6 +422,7 @@ struct CommandLine {
     bool printVersion = false;
     CLI::Option* outputOption = nullptr;
     CLI::Option* reportOption = nullptr;
+    TableDesignRequest design;  // --set-phases, --set-harmonics, --write-table
     // The values are checked as the dialog checks its fields, so every text reaches the check,
     // a negative one ("--volume-adjust -1") included. CLI11 gives an empty value
     // ("--duration=") no result and asks for one; that is reported as the field's own check
@@ -471,13 +475,14 @@ void SetUpOptions(CommandLine& line) {
     );
     line.reportOption =
         app.add_option("--report", line.reportFile,
-                       "print samples, peak, clamped samples and spectral peaks of the written "
-                       "file, or of FILE alone, on standard output")
+                       "print samples, peak, clamped samples, spectral peaks, RMS, crest factor "
+                       "and loudness of the written file, or of FILE alone, on standard output")
             ->type_name("[FILE]")
             ->expected(0, 1);
     app.add_flag("--template", line.printTemplate,
                  "print the start-up table as CSV on standard output");
     app.add_flag("-V,--version", line.printVersion, "print the version and exit");
+    AddTableDesignOptions(app, line.design);
 }
 
 // Each step below gives the exit status when it ends the run, nothing when the run goes on.
@@ -571,6 +576,12 @@ Outcome CrossCheck(CommandLine& line) {
             return ReportOnly(line.reportFile);
         }
         request.report = true;
+    }
+    if (line.design.Requested()) {  // the table is written first; -o then renders it
+        const int status = RunTableDesign(line.design, line.app, request.tablePath,
+                                          request.outputPath, request.report);
+        if (status != kExitWritten || request.outputPath.empty()) return status;
+        request.tablePath = line.design.writeTable;
     }
     if (request.tablePath.empty()) {
         PrintUsageError("a table file is required");
