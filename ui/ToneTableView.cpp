@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -94,7 +95,19 @@ bool ToneTableView::EditorKey(QWidget* editor, const QKeyEvent* key) {
         CommitAndStep(editor, Backwards(key) ? Step::EnterUp : Step::EnterDown);
         return true;
     }
-    if (m_inPlace || key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (m_inPlace) {
+        // In place, Up and Down go to the start and the end of the text, as in one line of
+        // a text field, instead of leaving the cell.
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line == nullptr || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
+            return false;
+        if (key->key() == Qt::Key_Up)
+            line->home(false);
+        else
+            line->end(false);
+        return true;
+    }
     switch (key->key()) {
         case Qt::Key_Up:
             CommitAndStep(editor, Step::Up);

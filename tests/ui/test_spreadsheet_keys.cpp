@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kColMainVolume = 1;
 constexpr int kColMainFrequency = 4;
+constexpr int kColHarmonic2 = 5;
 
 QString Cell(const CBrimsolDlg& dlg, int viewRow, int column) {
     return QString::fromStdString(dlg.Model()->Text(viewRow, column));
@@ -177,7 +178,10 @@ void TestSpreadsheetKeys::enterAfterARunOfTabsReturnsToTheColumnWhereTheRunBegan
         Key(Qt::Key_Tab);
         QTRY_COMPARE(w.CurrentCell(), w.At(1, kColMainVolume + i + 1));
     }
-    if (clickBetween) w.Current(1, kColMainVolume + 3);  // the same cell, but not by a key
+    if (clickBetween) {  // away and back, not by the keys
+        w.Current(0, 0);
+        w.Current(1, kColMainVolume + 3);
+    }
     Key(Qt::Key_Return);
     QTRY_COMPARE(w.CurrentCell(), w.At(2, column));
     if (typing) QCOMPARE(Cell(w.dlg, 1, kColMainVolume), QStringLiteral("7"));
@@ -190,10 +194,10 @@ void TestSpreadsheetKeys::arrowsCommitAnEntryAndMove_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::newRow("Right") << int(Qt::Key_Right) << 2 << kColMainVolume + 1;
-    QTest::newRow("Left") << int(Qt::Key_Left) << 2 << kColMainVolume - 1;
-    QTest::newRow("Up") << int(Qt::Key_Up) << 1 << kColMainVolume;
-    QTest::newRow("Down") << int(Qt::Key_Down) << 3 << kColMainVolume;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 2 << kColHarmonic2 + 1;
+    QTest::newRow("Left") << int(Qt::Key_Left) << 2 << kColHarmonic2 - 1;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 1 << kColHarmonic2;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 3 << kColHarmonic2;
 }
 
 void TestSpreadsheetKeys::arrowsCommitAnEntryAndMove() {
@@ -202,51 +206,53 @@ void TestSpreadsheetKeys::arrowsCommitAnEntryAndMove() {
     QFETCH(int, column);
     KeysWindow w;
     QVERIFY(w.Show());
-    w.Current(2, kColMainVolume);
+    w.Current(2, kColHarmonic2);
     TypeIntoFocus(QStringLiteral("8000"));
     Key(key);
-    QTRY_COMPARE(Cell(w.dlg, 2, kColMainVolume), QStringLiteral("8000"));
+    QTRY_COMPARE(Cell(w.dlg, 2, kColHarmonic2), QStringLiteral("8000"));
     QTRY_COMPARE(w.CurrentCell(), w.At(row, column));
     QTRY_VERIFY(w.GridHasFocus());
     // The next number starts an entry of its own.
-    if (column != kColMainVolume - 1) {
-        TypeIntoFocus(QStringLiteral("220"));
-        Key(key);
-        QTRY_COMPARE(Cell(w.dlg, row, column), QStringLiteral("220"));
-        QCOMPARE(Cell(w.dlg, 2, kColMainVolume), QStringLiteral("8000"));
-    }
+    TypeIntoFocus(QStringLiteral("220"));
+    Key(key);
+    QTRY_COMPARE(Cell(w.dlg, row, column), QStringLiteral("220"));
+    QCOMPARE(Cell(w.dlg, 2, kColHarmonic2), QStringLiteral("8000"));
 }
 
 void TestSpreadsheetKeys::f2EditsInPlaceWhereTheArrowsMoveTheTextCursor() {
     KeysWindow w;
     QVERIFY(w.Show());
     w.Current(0, kColMainVolume);
-    QVERIFY(w.dlg.Model()->setData(w.At(0, kColMainVolume), QStringLiteral("123")));
+    QVERIFY(w.dlg.Model()->setData(w.At(0, kColMainVolume), QStringLiteral("12")));
     Key(Qt::Key_F2);
     QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
     Key(Qt::Key_Home);
     Key(Qt::Key_Right);
-    TypeIntoFocus(QStringLiteral("9"));
+    TypeIntoFocus(QStringLiteral("9"));  // 1|2 -> 19|2
     Key(Qt::Key_Left);
-    Key(Qt::Key_Up);
-    Key(Qt::Key_Down);
+    TypeIntoFocus(QStringLiteral("4"));  // 1|92 -> 14|92
+    Key(Qt::Key_Up);                     // to the start
+    TypeIntoFocus(QStringLiteral("0"));
+    Key(Qt::Key_Down);  // to the end
+    TypeIntoFocus(QStringLiteral("5"));
     QCOMPARE(w.CurrentCell(), w.At(0, kColMainVolume));  // the arrows stayed in the text
     QVERIFY(!w.GridHasFocus());
-    TypeIntoFocus(QStringLiteral("4"));
     Key(Qt::Key_Return);
-    QTRY_COMPARE(Cell(w.dlg, 0, kColMainVolume), QStringLiteral("1493"));
+    QTRY_COMPARE(Cell(w.dlg, 0, kColMainVolume), QStringLiteral("014925"));
     QTRY_COMPARE(w.CurrentCell(), w.At(1, kColMainVolume));
 
     // A double click edits in place as well.
     w.Current(0, kColMainVolume);
     const QPoint center = w.dlg.Grid()->visualRect(w.At(0, kColMainVolume)).center();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // no double click with the F2 above
+    QTest::mouseClick(w.dlg.Grid()->viewport(), Qt::LeftButton, {}, center);
     QTest::mouseDClick(w.dlg.Grid()->viewport(), Qt::LeftButton, {}, center);
     QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
     Key(Qt::Key_End);
     Key(Qt::Key_Left);
-    TypeIntoFocus(QStringLiteral("0"));
+    TypeIntoFocus(QStringLiteral("."));
     Key(Qt::Key_Tab);
-    QTRY_COMPARE(Cell(w.dlg, 0, kColMainVolume), QStringLiteral("14903"));
+    QTRY_COMPARE(Cell(w.dlg, 0, kColMainVolume), QStringLiteral("01492.5"));
     QTRY_COMPARE(w.CurrentCell(), w.At(0, kColMainVolume + 1));
 }
 
@@ -328,8 +334,13 @@ void TestSpreadsheetKeys::everyMenuLabelAndButtonHasAUniqueAltKey() {
     }
     for (QLabel* label : dlg.findChildren<QLabel*>())
         if (label->buddy() != nullptr) take(label->text(), "label");
-    for (QAbstractButton* button : dlg.findChildren<QAbstractButton*>())
-        if (!button->text().isEmpty()) take(button->text(), "button");
+    // The sound panel's buttons, outside the tab chain, are reached by their shortcuts (F5);
+    // they show their action's text without an Alt key.
+    for (QAbstractButton* button : dlg.findChildren<QAbstractButton*>()) {
+        const bool focusable = button->focusPolicy() != Qt::NoFocus;
+        if (!button->text().isEmpty() && (focusable || !Mnemonic(button->text()).isNull()))
+            take(button->text(), "button");
+    }
     // The window's own context menu and the grid's.
     QMenu context;
     context.setTitle("context menu");
