@@ -21,16 +21,20 @@
 
 #include <algorithm>
 
+#include "ButtonSpace.h"
 #include "CAboutDlg.h"
 #include "CBrimsolApp.h"
+#include "CellDelegate.h"
 #include "DocumentController.h"
 #include "FieldRow.h"
 #include "MakeWaveCommand.h"
 #include "ReloadBar.h"
 #include "SoundPanel.h"
+#include "SpectrumView.h"
 #include "TableEditor.h"
 #include "ToneTableModel.h"
 #include "ToneTableView.h"
+#include "WaveformView.h"
 #include "WindowQuestions.h"
 #include "table/ToneTable.h"
 
@@ -80,8 +84,10 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
 
     BuildActions();
     BuildMenuBar();
+    BuildSoundAndViewMenus();
     BuildLayout();
     m_fields->SetTabOrderAfter(m_grid);
+    BuildKeys();
     ConnectFields();
     ConnectDocument();
 
@@ -357,7 +363,9 @@ void CBrimsolDlg::RememberRead(const brimsol::SettingsCheck& check) {
 
 void CBrimsolDlg::FailField(brimsol::SettingField field, const QString& message) {
     QLineEdit* edit = m_fields->Field(field);
-    m_documentQuestions->ShowWarning(message);
+    // A text the locale cannot read reaches the check empty; the warning says what it held.
+    const QString localeProblem = m_fields->LocaleProblem(field);
+    m_documentQuestions->ShowWarning(localeProblem.isEmpty() ? message : localeProblem + ".");
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
 }
@@ -444,9 +452,11 @@ void CBrimsolDlg::OnSoundEdit() {
     const brimsol::SettingsCheck check = m_document->Document().CheckedSettings();
     if (!check.ok) {
         const brimsol::SettingNote& bad = check.errors.front();
+        const QString localeProblem = m_fields->LocaleProblem(bad.field);
         snapshot.problem = tr("Not rendered. %1: %2")
                                .arg(QString::fromLatin1(brimsol::SettingName(bad.field)),
-                                    QString::fromStdString(bad.message));
+                                    localeProblem.isEmpty() ? QString::fromStdString(bad.message)
+                                                            : localeProblem + ".");
     } else {
         snapshot.table = m_document->Held().Resolved();
         snapshot.settings = check.settings;
@@ -455,4 +465,62 @@ void CBrimsolDlg::OnSoundEdit() {
         snapshot.currentRow = current.isValid() ? current.row() + 1 : 0;
     }
     m_sound->SetSnapshot(std::move(snapshot));
+}
+
+// ---- Menus and keys ----
+
+void CBrimsolDlg::BuildSoundAndViewMenus() {
+    // Alt keys unique among the window's labels, buttons and menus: P is "Play Wave File",
+    // S "Save Table", V "Volume Adjust", A "About" in the context menu.
+    m_sound->PreviewAction()->setText(tr("Previe&w"));
+    m_sound->PlayStopAction()->setText(tr("Pla&y/Stop"));
+    m_sound->StopAction()->setText(tr("S&top"));
+    m_sound->ReplayAction()->setText(tr("&Replay"));
+    m_sound->AuditionAction()->setText(tr("&Live Audition"));
+    m_sound->OutputDeviceAction()->setText(tr("Output &Device..."));
+
+    QMenuBar* bar = menuBar();
+    QAction* before = nullptr;
+    if (auto* help = bar->findChild<QMenu*>("helpMenu")) before = help->menuAction();
+
+    m_viewMenu = new QMenu(tr("V&iew"), bar);
+    m_viewMenu->setObjectName("viewMenu");
+    const auto visibility = [this](QWidget* plot, const QString& text, const char* name) {
+        QAction* action = m_viewMenu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(true);
+        connect(action, &QAction::toggled, plot, &QWidget::setVisible);
+    };
+    visibility(m_sound->Waveform(), tr("&Waveform"), "showWaveformAction");
+    visibility(m_sound->Spectrum(), tr("&Spectrum"), "showSpectrumAction");
+    m_viewMenu->addSeparator();
+    WaveformView* waveform = m_sound->Waveform();
+    QAction* zoomIn = m_viewMenu->addAction(tr("Zoom &In"), waveform, &WaveformView::ZoomIn);
+    zoomIn->setObjectName("zoomInAction");
+    QAction* zoomOut = m_viewMenu->addAction(tr("Zoom &Out"), waveform, &WaveformView::ZoomOut);
+    zoomOut->setObjectName("zoomOutAction");
+    QAction* fit = m_viewMenu->addAction(tr("Zoom to &Fit"), waveform, &WaveformView::ZoomToFit);
+    fit->setObjectName("zoomToFitAction");
+    bar->insertMenu(before, m_viewMenu);
+
+    auto* sound = new QMenu(tr("So&und"), bar);
+    sound->setObjectName("soundMenu");
+    sound->addActions({m_sound->PreviewAction(), m_sound->PlayStopAction(), m_sound->StopAction(),
+                       m_sound->ReplayAction(), m_sound->AuditionAction()});
+    sound->addSeparator();
+    sound->addAction(m_sound->OutputDeviceAction());
+    bar->insertMenu(before, sound);
+}
+
+void CBrimsolDlg::BuildKeys() {
+    ButtonSpace::Install(this);
+    // The plots after the buttons: Tab reaches them, and they zoom with +, - and 0.
+    setTabOrder(m_fields->SaveButton(), m_sound->Waveform());
+    setTabOrder(m_sound->Waveform(), m_sound->Spectrum());
+    auto* grid = static_cast<ToneTableView*>(m_grid);
+    connect(grid->Cells(), &CellDelegate::numberRefused, this,
+            [this](int row, int, const QString& reason) {
+                ShowStatus(tr("Row %1 kept its text. %2.").arg(row + 1).arg(reason));
+            });
 }

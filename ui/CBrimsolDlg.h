@@ -52,6 +52,8 @@ public:
     SoundPanel* Sound() const { return m_sound; }
     QTableView* Grid() const { return m_grid; }
     QMenuBar* MenuBar() const { return menuBar(); }
+    /// What the window shows: the plots and their zoom (later, the units of the columns).
+    QMenu* ViewMenu() const { return m_viewMenu; }
     /// Undo, the clipboard and the row commands of the grid (the Edit menu).
     TableEditor* Editor() const { return m_editor; }
     /// The table file: open, save, the modified state and the title.
@@ -98,6 +100,10 @@ private:
     void BuildMenuBar();
     void UpdateRecentMenu();
     void BuildSoundPanel();
+    /// The Sound and View menus, the Alt keys of the sound's actions, Space on buttons, the
+    /// plots in the tab chain, and the grid's refusals of typed numbers.
+    void BuildSoundAndViewMenus();
+    void BuildKeys();
     void ConnectDocument();
     void RestoreWindowSize();
     void SetRunning(bool running);
@@ -127,6 +133,7 @@ private:
     DocumentQuestions* m_documentQuestions = nullptr;
 
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
     QAction* m_newAction = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_saveAction = nullptr;

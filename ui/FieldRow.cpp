@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "LocaleNumbers.h"
+
 namespace {
 
 constexpr int kFieldWidth = 76;  // pixels, the three edit boxes
@@ -84,16 +86,21 @@ FieldRow::FieldRow(QWidget* parent) : QWidget(parent) {
 
 brimsol::TableSettings FieldRow::Texts() const {
     brimsol::TableSettings settings;
-    settings.duration = m_durationEdit->text().toStdString();
-    settings.harmonicN = m_harmonicNEdit->text().toStdString();
-    settings.volumeAdjust = m_volumeEdit->text().toStdString();
+    // In the file's form: a refused text gives an empty value, which no check reads as a
+    // number, so that it is never taken for another one.
+    const auto fileForm = [](const QLineEdit* edit) {
+        return FileFormOfTypedNumber(edit->text()).text.toStdString();
+    };
+    settings.duration = fileForm(m_durationEdit);
+    settings.harmonicN = fileForm(m_harmonicNEdit);
+    settings.volumeAdjust = fileForm(m_volumeEdit);
     settings.playWaveFile = m_playCheck->isChecked();
     return settings;
 }
 
 void FieldRow::Show(const brimsol::ToneDocument& document) {
     for (const brimsol::SettingField field : brimsol::kSettingFields)
-        Field(field)->setText(QString::fromStdString(document.SettingText(field)));
+        Field(field)->setText(ShownNumber(QString::fromStdString(document.SettingText(field))));
     m_playCheck->setChecked(document.PlayWaveFile());
 }
 
@@ -107,6 +114,10 @@ QLineEdit* FieldRow::Field(brimsol::SettingField field) const {
             break;
     }
     return m_volumeEdit;
+}
+
+QString FieldRow::LocaleProblem(brimsol::SettingField field) const {
+    return FileFormOfTypedNumber(Field(field)->text()).problem;
 }
 
 int FieldRow::StackedWidth() const {

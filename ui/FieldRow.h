@@ -19,8 +19,12 @@ class FieldRow : public QWidget {
 public:
     explicit FieldRow(QWidget* parent = nullptr);
 
-    /// The fields as the table file's settings.
+    /// The fields as the table file's settings, their numbers in the file's form (a point as
+    /// the decimal mark, whatever the locale's); a field whose text the locale cannot read as
+    /// one number gives an empty value (LocaleProblem says why).
     brimsol::TableSettings Texts() const;
+    /// Why the text of `field` is not taken as a number in the user's locale, or empty.
+    QString LocaleProblem(brimsol::SettingField field) const;
     /// The document's settings in the fields, its defaults where it has none.
     void Show(const brimsol::ToneDocument& document);
     QLineEdit* Field(brimsol::SettingField field) const;

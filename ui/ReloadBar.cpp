@@ -9,7 +9,7 @@ ReloadBar::ReloadBar(QWidget* parent) : QWidget(parent) {
     setObjectName("reloadBar");
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
-    auto* reload = new QPushButton(tr("&Reload"), this);
+    auto* reload = new QPushButton(tr("Relo&ad"), this);
     reload->setObjectName("reloadButton");
     auto* keep = new QPushButton(tr("&Keep This Table"), this);
     keep->setObjectName("keepButton");

@@ -16,6 +16,7 @@ constexpr int kBottomMargin = 14;  // frequency labels
 }  // namespace
 
 SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
     setObjectName("spectrum");
     setAccessibleName(tr("Spectrum"));
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -122,19 +122,21 @@ void TableEditor::BuildActions() {
     AddAction(tr("Select &All"), "selectAllAction", {QKeySequence(Qt::CTRL | Qt::Key_A)},
               &TableEditor::SelectAll, kGrid);
     separator();
-    AddAction(tr("Insert Row A&bove"), "insertRowAboveAction", {}, &TableEditor::InsertRowsAbove,
-              kGrid);
+    AddAction(tr("Insert Row A&bove"), "insertRowAboveAction",
+              {QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &TableEditor::InsertRowsAbove, kGrid);
     AddAction(tr("Insert Row Be&low"), "insertRowBelowAction", {}, &TableEditor::InsertRowsBelow,
               kGrid);
-    AddAction(tr("Dupl&icate Row"), "duplicateRowAction", {}, &TableEditor::DuplicateRows, kGrid);
-    AddAction(tr("Delete Ro&ws"), "deleteRowsAction", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+    AddAction(tr("Dupl&icate Row"), "duplicateRowAction",
+              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, &TableEditor::DuplicateRows, kGrid);
+    AddAction(tr("Delete Row&s"), "deleteRowsAction", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
               &TableEditor::DeleteRows, kGrid);
-    AddAction(tr("Move Row &Up"), "moveRowUpAction", {QKeySequence(Qt::ALT | Qt::Key_Up)},
+    AddAction(tr("&Move Row Up"), "moveRowUpAction", {QKeySequence(Qt::ALT | Qt::Key_Up)},
               &TableEditor::MoveRowsUp, kGrid);
     AddAction(tr("Move Row Dow&n"), "moveRowDownAction", {QKeySequence(Qt::ALT | Qt::Key_Down)},
               &TableEditor::MoveRowsDown, kGrid);
     separator();
-    m_chooseAction = AddAction(tr("Choose &Wave File..."), "chooseWaveFileAction", {},
+    m_chooseAction = AddAction(tr("Choose &Wave File..."), "chooseWaveFileAction",
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)},
                                &TableEditor::ChooseWaveFile, kGrid);
 
     m_undoAction->setEnabled(false);
@@ -398,10 +400,6 @@ void TableEditor::InsertRows(int at, int count, const QString& actionName) {
                               std::vector<std::vector<std::string>>(static_cast<std::size_t>(count),
                                                                     ToneTableModel::BlankRow()),
                               actionName));
-    const int column = std::max(0, m_grid->currentIndex().column());
-    SelectArea({at, 0, at + count - 1, brimsol::kColumnCount - 1});
-    m_grid->selectionModel()->setCurrentIndex(m_model->index(at, column),
-                                              QItemSelectionModel::NoUpdate);
     emit statusText(count == 1 ? tr("Inserted 1 row.") : tr("Inserted %1 rows.").arg(count));
 }
 
@@ -409,14 +407,20 @@ void TableEditor::InsertRowsAbove() {
     if (!CanChange()) return;
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
-    InsertRows(rows.front(), static_cast<int>(rows.size()), tr("Insert Row Above"));
+    const QModelIndex current = m_grid->currentIndex();
+    const int count = static_cast<int>(rows.size());
+    InsertRows(rows.front(), count, tr("Insert Row Above"));
+    // The row the user acted on moved down below the new rows; the cell goes with it.
+    if (current.isValid()) KeepCurrentCell(current.row() + count, current.column());
 }
 
 void TableEditor::InsertRowsBelow() {
     if (!CanChange()) return;
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
+    const QModelIndex current = m_grid->currentIndex();
     InsertRows(rows.back() + 1, static_cast<int>(rows.size()), tr("Insert Row Below"));
+    if (current.isValid()) KeepCurrentCell(current.row(), current.column());
 }
 
 void TableEditor::DuplicateRows() {
@@ -427,9 +431,14 @@ void TableEditor::DuplicateRows() {
     for (int row = area.top; row <= area.bottom; ++row)
         copies.push_back(m_model->Table().RowCells(row + 1));
     const int count = static_cast<int>(copies.size());
+    const QModelIndex current = m_grid->currentIndex();
     m_undo->push(new InsertRowsCommand(m_model, area.bottom + 1, std::move(copies),
                                        count == 1 ? tr("Duplicate Row") : tr("Duplicate Rows")));
-    SelectArea({area.bottom + 1, area.left, area.bottom + count, area.right});
+    // The copies go below; the current cell stays on the row it was on, the original.
+    if (current.isValid())
+        KeepCurrentCell(current.row(), current.column());
+    else
+        SelectArea({area.bottom + 1, area.left, area.bottom + count, area.right});
     emit statusText(count == 1 ? tr("Duplicated 1 row.") : tr("Duplicated %1 rows.").arg(count));
 }
 
@@ -456,12 +465,26 @@ void TableEditor::MoveRows(int offset) {
     const QModelIndex current = m_grid->currentIndex();
     m_undo->push(new MoveRowsCommand(m_model, area.top, count, offset,
                                      offset < 0 ? tr("Move Row Up") : tr("Move Row Down")));
-    // The selection and the current cell move with the rows.
+    // The selection and the current cell move with the rows, so that the next typed text
+    // lands in the voice that was moved.
     SelectArea({area.top + offset, area.left, area.bottom + offset, area.right});
     if (current.isValid()) {
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(current.row(), current.column()),
+        int row = current.row();
+        if (row >= area.top && row <= area.bottom)
+            row += offset;
+        else if (offset < 0 && row == area.top + offset)
+            row = area.bottom;  // the row the block passed moved below it
+        else if (offset > 0 && row == area.bottom + offset)
+            row = area.top;
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(row, current.column()),
                                                   QItemSelectionModel::NoUpdate);
     }
+}
+
+void TableEditor::KeepCurrentCell(int row, int column) {
+    const QModelIndex cell = m_model->index(row, column);
+    if (cell.isValid())
+        m_grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
 }
 
 void TableEditor::MoveRowsUp() {

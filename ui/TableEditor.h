@@ -108,6 +108,8 @@ private:
     void ClearCells(const QModelIndexList& cells, const QString& actionName, const QString& verb);
     void InsertRows(int at, int count, const QString& actionName);
     void MoveRows(int offset);
+    /// Makes the cell at view row `row` current and the only one selected.
+    void KeepCurrentCell(int row, int column);
     QString TableFolder() const;
     void RecordEdit(int row, int column, const std::string& oldText, const std::string& newText);
 

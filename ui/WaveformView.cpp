@@ -28,7 +28,7 @@ QString TimeLabel(double sample) {
 }  // namespace
 
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::ClickFocus);  // outside the tab chain of the table and fields
+    setFocusPolicy(Qt::StrongFocus);  // Tab reaches it, so that + - 0 zoom without a mouse
     setObjectName("waveform");
     setAccessibleName(tr("Waveform"));
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -144,8 +144,10 @@ void TestBrimsolDialog::tabGoesFromTheGridThroughTheFieldsAndButtonsInScreenOrde
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != dlg.Grid());
-    QCOMPARE(order, (QStringList{"grid", "duration", "harmonicN", "volumeAdjust", "playWaveFile",
-                                 "makeWaveFile", "openTable", "saveTable"}));
+    // The plots come last: Tab reaches them for their zoom keys.
+    QCOMPARE(order,
+             (QStringList{"grid", "duration", "harmonicN", "volumeAdjust", "playWaveFile",
+                          "makeWaveFile", "openTable", "saveTable", "waveform", "spectrum"}));
 }
 
 void TestBrimsolDialog::fieldsSitInOneRowBelowTheTableThatGrowsWithTheWindow() {

@@ -53,7 +53,7 @@ void TestDialogEditing::theEditMenuSitsBetweenFileAndHelpWithEveryEditAction() {
         if (action->menu() != nullptr && action->menu()->objectName() == "editMenu")
             edit = action->menu();
     }
-    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Help"}));
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "V&iew", "So&und", "&Help"}));
     QVERIFY(edit != nullptr);
     QCOMPARE(edit->actions(), dlg.Editor()->Actions());
     // The same actions make the grid's context menu.

@@ -117,8 +117,8 @@ private slots:
     void aTableWithAMissingFileOpensMarkedListedAndRenders();
     void theFirstKeysTypedAfterAClickAlwaysLand_data();
     void theFirstKeysTypedAfterAClickAlwaysLand();
-    void tabAndShiftTabLeaveTheGrid_data();
-    void tabAndShiftTabLeaveTheGrid();
+    void ctrlTabAndCtrlShiftTabLeaveTheGrid_data();
+    void ctrlTabAndCtrlShiftTabLeaveTheGrid();
     void enterAndArrowsMoveWithinTheGrid();
     void theSpectrumMarksThePartialsOfTheCurrentRow();
     void aRefusedEditKeepsItsTextAndTheStatusLineSaysWhy_data();
@@ -543,17 +543,17 @@ void TestDocumentWindow::theFirstKeysTypedAfterAClickAlwaysLand() {
     QTRY_COMPARE(Cell(dlg, 1, 1), QStringLiteral("12342"));
 }
 
-void TestDocumentWindow::tabAndShiftTabLeaveTheGrid_data() {
+void TestDocumentWindow::ctrlTabAndCtrlShiftTabLeaveTheGrid_data() {
     QTest::addColumn<bool>("editing");
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QString>("reached");
-    QTest::newRow("Tab on a cell goes to the duration") << false << false << "duration";
-    QTest::newRow("Tab in a cell editor keeps the text and goes to the duration")
+    QTest::newRow("Ctrl+Tab on a cell goes to the duration") << false << false << "duration";
+    QTest::newRow("Ctrl+Tab in a cell editor keeps the text and goes to the duration")
         << true << false << "duration";
-    QTest::newRow("Shift+Tab in a cell editor leaves the grid too") << true << true << "";
+    QTest::newRow("Ctrl+Shift+Tab in a cell editor leaves the grid too") << true << true << "";
 }
 
-void TestDocumentWindow::tabAndShiftTabLeaveTheGrid() {
+void TestDocumentWindow::ctrlTabAndCtrlShiftTabLeaveTheGrid() {
     QFETCH(bool, editing);
     QFETCH(bool, backwards);
     QFETCH(QString, reached);
@@ -566,7 +566,7 @@ void TestDocumentWindow::tabAndShiftTabLeaveTheGrid() {
     if (editing) TypeIntoFocus(QStringLiteral("3"));
     const int rows = dlg.Model()->rowCount();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
-                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                    backwards ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     QTRY_VERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget() != grid &&
                 !grid->isAncestorOf(QApplication::focusWidget()));
     if (!reached.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), reached);
