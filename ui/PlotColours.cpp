@@ -13,10 +13,10 @@ double Linear(double channel) {
 }
 
 QColor Blend(const QColor& from, const QColor& to, double t) {
-    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
-    return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
-                            static_cast<float>(mix(from.greenF(), to.greenF())),
-                            static_cast<float>(mix(from.blueF(), to.blueF())));
+    // In 8-bit channels, so that the contrast checked is the contrast of what is drawn.
+    const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
 }
 
 constexpr int kBlendSteps = 20;  // 5 % steps toward white or black

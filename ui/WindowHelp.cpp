@@ -1,5 +1,6 @@
 #include "WindowHelp.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +23,9 @@ void WindowHelp::Describe(FieldRow& fields, QAbstractItemView& grid, SoundPanel&
            "25 partials in radians. Type into a cell to replace its text; Enter, Tab and the "
            "arrow keys commit it and move on, F2 edits it in place and Escape drops the entry. "
            "A cell's tooltip says what its column takes."));
+    // The button in the grid's corner, above the row numbers.
+    for (QAbstractButton* corner : grid.findChildren<QAbstractButton*>())
+        corner->setWhatsThis(tr("Selects every cell of the table (Ctrl+A)."));
     fields.Field(SettingField::Duration)
         ->setWhatsThis(tr("<b>Duration (in seconds)</b>: the length of the sound, a number "
                           "from 0.001 to 1000. It is saved in the table file."));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextBlock>
@@ -277,8 +278,11 @@ void TestWindowHelp::everyFieldButtonAndPlotHasAWhatsThisText() {
     for (const QLineEdit* field : dlg.findChild<FieldRow*>()->findChildren<QLineEdit*>())
         check(field, field->objectName());
     // The sound panel's buttons, the reload bar's and the fields' alike.
-    for (const QAbstractButton* button : dlg.findChildren<QAbstractButton*>())
-        check(button, button->objectName() + " " + button->text());
+    for (const QAbstractButton* button : dlg.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith("qt_")) continue;  // Qt's own, e.g. the menu bar's >>
+        check(button, QLatin1String(button->metaObject()->className()) + " " +
+                          button->objectName() + " " + button->text());
+    }
     check(dlg.Grid(), "grid");
     check(dlg.Sound()->Waveform(), "waveform");
     check(dlg.Sound()->Spectrum(), "spectrum");
