@@ -10,7 +10,9 @@ endif()
 
 # dh_strip on an executable: everything the program does not need to run, and the compiler's
 # .comment and .note sections too.
-file(GLOB programs "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
+# With components (the Python module's package), each component has a root of its own below it.
+file(GLOB programs "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*"
+  "${root}/*${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
 foreach(program ${programs})
   execute_process(
     COMMAND "${CPACK_BRIMSOL_STRIP}" --remove-section=.comment --remove-section=.note "${program}"

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@
 #include "DocumentController.h"
 #include "FieldRow.h"
 #include "MakeWaveCommand.h"
+#include "ManualWindow.h"
 #include "ReloadBar.h"
 #include "SoundPanel.h"
 #include "SpectrumView.h"
@@ -35,6 +37,7 @@
 #include "ToneTableModel.h"
 #include "ToneTableView.h"
 #include "WaveformView.h"
+#include "WindowHelp.h"
 #include "WindowQuestions.h"
 #include "table/ToneTable.h"
 
@@ -240,7 +243,8 @@ void CBrimsolDlg::BuildActions() {
     m_quitAction = make(tr("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
-    m_aboutAction = make(tr("&About Brimsol..."), "aboutAction", QKeySequence(Qt::Key_F1));
+    // F1 is the manual's (BuildHelpMenu).
+    m_aboutAction = make(tr("&About Brimsol..."), "aboutAction", QKeySequence());
     m_aboutAction->setMenuRole(QAction::AboutRole);
     connect(m_aboutAction, &QAction::triggered, this, &CBrimsolDlg::OnAbout);
 
@@ -276,7 +280,7 @@ void CBrimsolDlg::BuildMenuBar() {
 
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName("helpMenu");
-    help->addAction(m_aboutAction);
+    BuildHelpMenu(help);
 }
 
 void CBrimsolDlg::UpdateRecentMenu() {
@@ -405,6 +409,36 @@ void CBrimsolDlg::OnMakeWaveFile() {
 void CBrimsolDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
+}
+
+// ---- Help ----
+
+void CBrimsolDlg::BuildHelpMenu(QMenu* help) {
+    m_manualAction = new QAction(tr("Brimsol &Manual"), this);
+    m_manualAction->setObjectName("manualAction");
+    m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_manualAction, &QAction::triggered, this, &CBrimsolDlg::OnManual);
+    // Qt's own QWhatsThis::createAction has no Alt key; this one does.
+    m_whatsThisAction = new QAction(tr("&What's This?"), this);
+    m_whatsThisAction->setObjectName("whatsThisAction");
+    m_whatsThisAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(m_whatsThisAction, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    help->addAction(m_manualAction);
+    help->addAction(m_whatsThisAction);
+    help->addSeparator();
+    help->addAction(m_aboutAction);
+    WindowHelp::Describe(*m_fields, *m_grid, *m_sound, *m_reloadBar);
+}
+
+void CBrimsolDlg::OnManual() {
+    if (m_manual == nullptr) m_manual = new ManualWindow(this);
+    if (m_manual->isVisible()) {
+        // Open already: it stays on the page the user reads.
+        m_manual->raise();
+        m_manual->activateWindow();
+        return;
+    }
+    m_manual->ShowPage(QStringLiteral("index.html"));
 }
 
 void CBrimsolDlg::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,7 @@
 class DocumentController;
 class FieldRow;
 class MakeWaveCommand;
+class ManualWindow;
 class QAction;
 class QLabel;
 class QMenu;
@@ -59,6 +60,8 @@ public:
     /// The table file: open, save, the modified state and the title.
     DocumentController* Document() const { return m_document; }
     MakeWaveCommand* MakeWave() const { return m_makeWave; }
+    /// The Brimsol Manual's window, once Help > Brimsol Manual (F1) has opened it; else null.
+    ManualWindow* Manual() const { return m_manual; }
     /// True while the table or the fields hold changes that were not saved.
     bool IsModified() const;
     /// The absolute path of the table file, or empty for a table not saved yet ("Untitled").
@@ -81,6 +84,8 @@ public slots:
     bool OnSave();
     bool OnSaveAs();
     void OnAbout();
+    /// Opens the Brimsol Manual in its own window, or raises it.
+    void OnManual();
 
 signals:
     /// A Make Wave File run has ended and its result is shown.
@@ -98,6 +103,8 @@ private:
     void ConnectFields();
     void BuildActions();
     void BuildMenuBar();
+    /// The Help menu: the manual, What's This and About; and the What's This texts.
+    void BuildHelpMenu(QMenu* help);
     void UpdateRecentMenu();
     void BuildSoundPanel();
     /// The Sound and View menus, the Alt keys of the sound's actions, Space on buttons, the
@@ -141,6 +148,9 @@ private:
     QAction* m_makeWaveAction = nullptr;
     QAction* m_quitAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    QAction* m_manualAction = nullptr;
+    QAction* m_whatsThisAction = nullptr;
+    ManualWindow* m_manual = nullptr;
     ReloadBar* m_reloadBar = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_playback = nullptr;

@@ -2,16 +2,25 @@
 // is narrower than a bin (low frequencies), the level is interpolated between bins.
 #include "SpectrumView.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
+#include "PlotColours.h"
+
 namespace {
 
-constexpr int kLeftMargin = 34;    // dB labels
-constexpr int kBottomMargin = 14;  // frequency labels
+constexpr double kLabelGap = 3;      // pixels between a label and the plot
+constexpr double kRightMargin = 4;   // pixels right of the plot
+constexpr double kLabelStep = -40;   // dB between the level labels
+constexpr double kMinimumPlot = 10;  // pixels, the plot's least width and height
+
+QString DbText(double db) {
+    return QString::number(db, 'f', 0);
+}
 
 }  // namespace
 
@@ -39,12 +48,65 @@ double SpectrumView::FrequencyToX(double frequency, double width) {
     return std::log(frequency / kLowestFrequency) / span * width;
 }
 
+QRectF SpectrumView::PlotRect() const {
+    const QFontMetricsF metrics(font());
+    double labelWidth = 0;
+    for (double db = 0; db >= kFloorDbfs; db += kLabelStep)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(DbText(db)));
+    const double left = std::ceil(labelWidth) + 2 * kLabelGap;
+    // Half a line above the plot for the top dB label, which is centred on its level.
+    const double top = std::ceil(metrics.height() / 2) + 1;
+    const double bottom = std::ceil(metrics.height()) + kLabelGap;
+    return QRectF(left, top, std::max(width() - left - kRightMargin, kMinimumPlot),
+                  std::max(height() - top - bottom, kMinimumPlot));
+}
+
+std::vector<SpectrumView::AxisLabel> SpectrumView::AxisLabels() const {
+    const QFontMetricsF metrics(font());
+    const QRectF plot = PlotRect();
+    const double lineHeight = std::ceil(metrics.height());
+    std::vector<AxisLabel> labels;
+    double previousBottom = -1e9;
+    for (double db = 0; db >= kFloorDbfs; db += kLabelStep) {
+        const double y = plot.top() + db / kFloorDbfs * plot.height();
+        const QRectF box(kLabelGap, y - lineHeight / 2, plot.left() - 2 * kLabelGap, lineHeight);
+        if (box.top() < previousBottom) continue;
+        labels.push_back({box, DbText(db), Qt::AlignRight | Qt::AlignVCenter});
+        previousBottom = box.bottom();
+    }
+    const struct {
+        double f;
+        const char* text;
+    } frequencies[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}, {48000, "48k Hz"}};
+    std::vector<AxisLabel> below;
+    for (const auto& label : frequencies) {
+        const QString text = QString::fromLatin1(label.text);
+        const double textWidth = std::ceil(metrics.horizontalAdvance(text)) + 2;
+        const double x = plot.left() + FrequencyToX(label.f, plot.width());
+        QRectF box(x - textWidth / 2, plot.bottom() + 1, textWidth, lineHeight);
+        if (label.f == kHighestFrequency) box.moveRight(plot.right());
+        if (box.left() < 0 || box.right() > width()) continue;
+        below.push_back({box, text, Qt::AlignHCenter | Qt::AlignTop});
+    }
+    // The highest frequency's label is kept; one that runs into the next is dropped.
+    for (std::size_t i = 0; i < below.size(); ++i) {
+        const bool overlapsNext =
+            i + 1 < below.size() && below[i].box.right() > below[i + 1].box.left();
+        if (!overlapsNext) labels.push_back(below[i]);
+    }
+    return labels;
+}
+
+QColor SpectrumView::MarkColour() const {
+    return plotcolours::Contrasting(palette().color(QPalette::Highlight),
+                                    palette().color(QPalette::Base));
+}
+
 void SpectrumView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.color(QPalette::Base));
-    const QRectF plot(kLeftMargin, 2, std::max(width() - kLeftMargin - 4, 10),
-                      std::max(height() - kBottomMargin - 4, 10));
+    const QRectF plot = PlotRect();
     const auto yOf = [&](double dbfs) {
         const double t = std::clamp(dbfs, kFloorDbfs, 0.0) / kFloorDbfs;  // 0 at the top
         return plot.top() + t * plot.height();
@@ -64,26 +126,13 @@ void SpectrumView::paintEvent(QPaintEvent*) {
             painter.drawLine(QPointF(xOf(f), plot.top()), QPointF(xOf(f), plot.bottom()));
         }
     }
-    painter.setPen(pal.color(QPalette::WindowText));
-    for (double db = 0; db >= kFloorDbfs; db -= 40) {
-        painter.drawText(QRectF(0, yOf(db) - 7, kLeftMargin - 3, 14),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(db, 'f', 0));
-    }
-    const struct {
-        double f;
-        const char* text;
-    } labels[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}, {48000, "48k Hz"}};
-    for (const auto& label : labels) {
-        const double x = xOf(label.f);
-        QRectF box(x - 30, plot.bottom() + 1, 60, kBottomMargin);
-        if (label.f == 48000) box.moveRight(plot.right());
-        painter.drawText(box, (label.f == 48000 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop,
-                         label.text);
-    }
+    // The labels are drawn on Base, so in the text colour meant for it.
+    painter.setPen(pal.color(QPalette::Text));
+    for (const AxisLabel& label : AxisLabels())
+        painter.drawText(label.box, label.alignment, label.text);
 
     // The selected row's partials.
-    QColor mark = pal.color(QPalette::Highlight);
-    painter.setPen(QPen(mark, 1, Qt::DashLine));
+    painter.setPen(QPen(MarkColour(), 1, Qt::DashLine));
     for (double f : m_marks) {
         if (!(f >= kLowestFrequency && f <= kHighestFrequency)) continue;
         painter.drawLine(QPointF(xOf(f), plot.top()), QPointF(xOf(f), plot.bottom()));

@@ -3,6 +3,8 @@
 // selected row's partials marked. Colours follow the palette.
 #pragma once
 
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +28,23 @@ public:
 
     /// The x position of `frequency` in a plot of `width` pixels.
     static double FrequencyToX(double frequency, double width);
+
+    /// A label of the axes: its text, drawn into `box` with `alignment`.
+    struct AxisLabel {
+        QRectF box;
+        QString text;
+        int alignment = 0;
+    };
+    /// The rectangle of the plot itself, inside the labels' margins, which are measured with
+    /// the widget's font.
+    QRectF PlotRect() const;
+    /// The dB labels left of the plot and the frequency labels below it, each box as wide and
+    /// high as its text in the widget's font, inside the widget; a label that would overlap
+    /// the one before it is left out.
+    std::vector<AxisLabel> AxisLabels() const;
+    /// The colour of the marked partials: the palette's Highlight, or a blend of it that
+    /// stands out against the plot's background (QPalette::Base).
+    QColor MarkColour() const;
 
     QSize sizeHint() const override { return {640, 160}; }
     QSize minimumSizeHint() const override { return {120, 60}; }

@@ -36,7 +36,9 @@ QVariant ToneTableModel::data(const QModelIndex& index, int role) const {
             if (m_missing.contains(cell)) return QBrush(Qt::black);
             return {};
         case Qt::ToolTipRole:
-            return m_missing.value(cell);
+            // A missing file's reason, else what the column takes.
+            if (m_missing.contains(cell)) return m_missing.value(cell);
+            return QString::fromStdString(brimsol::ToneTable::CellRule(cell.second));
         default:
             return {};
     }

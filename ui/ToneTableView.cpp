@@ -46,9 +46,16 @@ void ToneTableView::SetUpColumns() {
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     header->setMinimumHeight(2 * header->fontMetrics().height() + kHeaderPadding);
+    // A header wraps between its words, so its widest word must fit in any font.
+    const QFontMetrics metrics = header->fontMetrics();
     for (int column = 0; column < brimsol::kColumnCount; ++column) {
         const int width = brimsol::ColumnWidth(column);
-        if (width > 0) setColumnWidth(column, width);
+        int widestWord = 0;
+        const QString text = QString::fromStdString(brimsol::ToneTable::HeaderText(column));
+        for (const QString& word : text.split(' '))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word) + kHeaderPadding);
+        setColumnWidth(column,
+                       std::max(width > 0 ? width : header->defaultSectionSize(), widestWord));
     }
 }
 

@@ -3,6 +3,7 @@
 // scale at the top and bottom, so clipping is seen at the edges.
 #include "WaveformView.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,12 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlotColours.h"
 #include "render/MixBuffer.h"
 
 namespace {
 
 constexpr double kFullScale = 32768.0;
-constexpr int kAxisHeight = 14;  // room for the time labels at the bottom
+constexpr int kAxisPadding = 2;  // pixels around the time labels' line at the bottom
 
 QString TimeLabel(double sample) {
     const double seconds = sample / 96000.0;
@@ -145,7 +147,9 @@ void WaveformView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.color(QPalette::Base));
-    const int plotHeight = std::max(height() - kAxisHeight, 10);
+    // The time labels' line is as high as the font's.
+    const int axisHeight = fontMetrics().height() + kAxisPadding;
+    const int plotHeight = std::max(height() - axisHeight, 10);
     const double mid = plotHeight / 2.0;
     const double scale = (plotHeight / 2.0 - 1) / kFullScale;
     const auto y = [&](double sample) { return mid - sample * scale; };
@@ -208,13 +212,15 @@ void WaveformView::paintEvent(QPaintEvent*) {
     if (m_playPosition >= 0) {
         const double x = (m_playPosition - m_first) / m_perPixel;
         if (x >= 0 && x <= w) {
-            painter.setPen(QPen(pal.color(QPalette::Highlight), 1));
+            painter.setPen(QPen(
+                plotcolours::Contrasting(pal.color(QPalette::Highlight), pal.color(QPalette::Base)),
+                1));
             painter.drawLine(QPointF(x, 0), QPointF(x, plotHeight));
         }
     }
 
-    painter.setPen(pal.color(QPalette::WindowText));
-    const QRect axis(2, plotHeight, w - 4, kAxisHeight);
+    painter.setPen(pal.color(QPalette::Text));  // on Base
+    const QRect axis(2, plotHeight, w - 4, axisHeight);
     painter.drawText(axis, Qt::AlignLeft | Qt::AlignVCenter, TimeLabel(m_first));
     painter.drawText(axis, Qt::AlignRight | Qt::AlignVCenter, TimeLabel(m_first + w * m_perPixel));
     const QString zoom = m_perPixel >= 1

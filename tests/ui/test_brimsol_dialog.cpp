@@ -65,7 +65,7 @@ private slots:
     void makeWaveFileChecksTheFieldsInOrder_data();
     void makeWaveFileChecksTheFieldsInOrder();
     void enterInAFieldNeverClosesTheDialog();
-    void f1AndTheContextMenuOpenTheAboutBox();
+    void theHelpMenuAndTheContextMenuOpenTheAboutBox();
     void closingAsksBeforeUnsavedEditsAreLost_data();
     void closingAsksBeforeUnsavedEditsAreLost();
     void escapeNeverClosesTheWindow_data();
@@ -461,7 +461,7 @@ void TestBrimsolDialog::enterInAFieldNeverClosesTheDialog() {
     QCOMPARE(dlg.outputPathAsked, 0);  // nor does Enter press Make Wave File
 }
 
-void TestBrimsolDialog::f1AndTheContextMenuOpenTheAboutBox() {
+void TestBrimsolDialog::theHelpMenuAndTheContextMenuOpenTheAboutBox() {
     TestableDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -489,7 +489,11 @@ void TestBrimsolDialog::f1AndTheContextMenuOpenTheAboutBox() {
         for (QPushButton* button : about->findChildren<QPushButton*>()) buttons << button->text();
         about->findChild<QPushButton*>()->click();
     });
-    QTest::keyClick(dlg.Grid(), Qt::Key_F1);
+    // The context menu's entry is the Help menu's: F1 opens the manual instead.
+    QAction* aboutAction = dlg.findChild<QAction*>("aboutAction");
+    QVERIFY(aboutAction != nullptr);
+    QVERIFY(aboutAction->shortcut().isEmpty());
+    aboutAction->trigger();
     QCOMPARE(title, QStringLiteral("About Brimsol"));
     QVERIFY(texts.contains("Brimsol Version " BRIMSOL_VERSION));
     QCOMPARE(texts.size(), 2);

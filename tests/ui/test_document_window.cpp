@@ -160,8 +160,12 @@ void TestDocumentWindow::theMenuBarHoldsTheCommandsWithTheirShortcuts_data() {
                                     << "&Make Wave File..." << QKeySequence(Qt::CTRL | Qt::Key_R);
     QTest::newRow("Quit") << "&File"
                           << "&Quit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Manual") << "&Help"
+                            << "Brimsol &Manual" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("What's This") << "&Help"
+                                 << "&What's This?" << QKeySequence(Qt::SHIFT | Qt::Key_F1);
     QTest::newRow("About") << "&Help"
-                           << "&About Brimsol..." << QKeySequence(Qt::Key_F1);
+                           << "&About Brimsol..." << QKeySequence();
 }
 
 void TestDocumentWindow::theMenuBarHoldsTheCommandsWithTheirShortcuts() {
