@@ -107,13 +107,17 @@ bool WindowQuestions::StartPlayback(const QString& path, QString& error) {
 }
 
 bool WindowQuestions::AskStopRenderToQuit(const QString& path) {
+    // Literal translate calls, so that lupdate finds the texts.
     QMessageBox box(QMessageBox::Question, Caption(),
-                    Tr("%1 is still being written.\nStop writing it and quit? The file is not "
-                       "written.")
+                    QCoreApplication::translate("CBrimsolDlg",
+                                                "%1 is still being written.\nStop writing it and "
+                                                "quit? The file is not written.")
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::NoButton, m_window);
-    QPushButton* stop = box.addButton(Tr("&Stop and Quit"), QMessageBox::DestructiveRole);
-    QPushButton* keep = box.addButton(Tr("&Keep Writing"), QMessageBox::RejectRole);
+    QPushButton* stop = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Stop and Quit"),
+                                      QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Keep Writing"),
+                                      QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
