@@ -276,15 +276,18 @@ void TestSoundPanel::theSpectrumMarksTheSelectedRowsPartials() {
 void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile_data() {
     QTest::addColumn<int>("blockDelayMs");
     QTest::addColumn<double>("duration");
-    QTest::newRow("a render faster than the playback") << 0 << 0.2;
+    QTest::addColumn<int>("voices");  // of 25 partials each; 1: a single sine
+    QTest::newRow("a render faster than the playback") << 0 << 0.2 << 1;
+    QTest::newRow("five voices of 25 partials for 3 s") << 0 << 3.0 << 5;
     // 10 ms blocks that take 20 ms: the render runs at half the speed of the playback.
-    QTest::newRow("a render at half the speed of the playback") << 20 << 0.3;
-    QTest::newRow("a render at a fifth of the speed of the playback") << 50 << 0.2;
+    QTest::newRow("a render at half the speed of the playback") << 20 << 0.3 << 1;
+    QTest::newRow("a render at a fifth of the speed of the playback") << 50 << 0.2 << 1;
 }
 
 void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     QFETCH(int, blockDelayMs);
     QFETCH(double, duration);
+    QFETCH(int, voices);
     // The user's folders: home, the current folder and the temporary folder.
     const QString user = QDir(m_root.path()).filePath("user");
     QDir().mkpath(user + "/home");
@@ -295,7 +298,14 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(user + "/work");
 
-    const ToneTable table = SineTable("500", "8000");
+    ToneTable table = SineTable("500", voices > 1 ? "1000" : "8000");
+    if (table.RowCount() < voices + 1) table.SetRowCount(voices + 1);
+    for (int row = 1; voices > 1 && row <= voices; ++row) {
+        table.SetCellText(row, kColWaveFile, "sine.wav");
+        table.SetCellText(row, kColMainVolume, "1000");
+        table.SetCellText(row, kColMainFrequency, std::to_string(110 * row + 3));
+        for (int k = 2; k <= kHarmonicCount; ++k) table.SetCellText(row, HarmonicColumn(k), "200");
+    }
     MakeWaveSettings settings;
     settings.duration = duration;
     SoundPanel panel;
