@@ -330,7 +330,8 @@ bool CBrimsolDlg::IsRunning() const {
 }
 
 void CBrimsolDlg::SetRunning(bool running) {
-    m_model->SetLocked(running);
+    // The run renders its own copy of the table and the settings: editing, the menus and the
+    // sound panel stay; only a second run and replacing the document wait for its end.
     for (QPushButton* button :
          {m_fields->MakeWaveButton(), m_fields->OpenButton(), m_fields->SaveButton()})
         button->setEnabled(!running);
@@ -338,8 +339,6 @@ void CBrimsolDlg::SetRunning(bool running) {
          {m_newAction, m_openAction, m_saveAction, m_saveAsAction, m_makeWaveAction})
         action->setEnabled(!running);
     m_recentMenu->setEnabled(!running);
-    for (QAction* action : actions())
-        if (action != m_aboutAction && !action->isSeparator()) action->setEnabled(!running);
 }
 
 void CBrimsolDlg::ShowSettings() {
@@ -443,9 +442,8 @@ void CBrimsolDlg::OnManual() {
 
 void CBrimsolDlg::closeEvent(QCloseEvent* event) {
     if (IsRunning()) {
-        // Closing waits for the run to stop; it then closes as usual.
-        m_makeWave->Cancel();
-        m_closeAfterRun = true;
+        // Closing asks first; then it waits for the run to stop and closes as usual.
+        if (m_makeWave->CancelToQuit()) m_closeAfterRun = true;
         event->ignore();
         return;
     }

@@ -48,6 +48,13 @@ void MakeWaveCommand::Cancel() {
     m_runner->Cancel();
 }
 
+bool MakeWaveCommand::CancelToQuit() {
+    if (!m_running) return true;
+    if (!m_questions->AskStopRenderToQuit(m_outputPath)) return false;
+    Cancel();
+    return true;
+}
+
 void MakeWaveCommand::Refuse(const QString& message) {
     emit statusText(tr("Not written: %1").arg(message.simplified()));
     m_questions->ShowWarning(message);

@@ -1,7 +1,8 @@
 // MakeWaveCommand: Make Wave File from the window's document. Asks for the output path,
 // refuses the table's own file (by any path or link) and asks before separating hard links,
-// runs the job behind the render runner's progress dialog and words the result for the
-// status line; plays the written file or shows it in the sound panel.
+// runs the job in the background over a copy of the table and the settings (with the render
+// runner's progress in the status bar, while the window stays editable) and words the result
+// for the status line; plays the written file or shows it in the sound panel.
 #pragma once
 
 #include <QObject>
@@ -20,7 +21,7 @@ class MakeWaveCommand : public QObject {
     Q_OBJECT
 
 public:
-    /// The progress dialog is modal over `window`; `sound` stops before a run and shows or
+    /// The progress shows in `window`'s status bar; `sound` stops before a run and shows or
     /// plays what was written.
     MakeWaveCommand(QWidget* window, PreviewController* sound);
     /// Cancels a run still going and waits for it; its result is not shown any more.
@@ -35,6 +36,9 @@ public:
     bool IsRunning() const { return m_running; }
     /// Asks the run to stop; `finished` follows.
     void Cancel();
+    /// While a run goes: asks whether to stop it so that the window can close, and cancels it
+    /// when the user agrees. True when nothing runs or the run is being cancelled.
+    bool CancelToQuit();
 
     /// The status line after a written file: the path, the length and the warnings.
     QString DescribeResult(const brimsol::MakeWaveResult& result) const;

@@ -27,6 +27,11 @@ namespace {
 
 constexpr int kPollMilliseconds = 100;
 
+bool SameSound(const MakeWaveSettings& a, const MakeWaveSettings& b) {
+    return a.duration == b.duration && a.harmonicN == b.harmonicN &&
+           a.volumeAdjust == b.volumeAdjust;
+}
+
 }  // namespace
 
 struct PreviewController::Request {
@@ -99,6 +104,8 @@ void PreviewController::SetAudition(bool on, const ToneTable& table,
         Stop();
         return;
     }
+    m_auditionTable = table;
+    m_auditionSettings = settings;
     auto request = std::make_shared<Request>();
     request->table = table;
     request->settings = settings;
@@ -109,6 +116,10 @@ void PreviewController::SetAudition(bool on, const ToneTable& table,
 
 void PreviewController::TableChanged(const ToneTable& table, const MakeWaveSettings& settings) {
     if (!m_audition) return;
+    if (m_auditionTable && *m_auditionTable == table && SameSound(m_auditionSettings, settings))
+        return;
+    m_auditionTable = table;
+    m_auditionSettings = settings;
     auto request = std::make_shared<Request>();
     request->table = table;
     request->settings = settings;
@@ -159,6 +170,10 @@ void PreviewController::Stop() {
 }
 
 bool PreviewController::Replay(QString& error) {
+    if (m_audition) {
+        m_audition = false;
+        emit auditionChanged(false);
+    }
     std::string why;
     if (!m_player.Replay(why)) {
         error = QString::fromStdString(why);
@@ -220,31 +235,41 @@ void PreviewController::RunRender(Request& request) {
     QPointer<PreviewController> self(this);
     int shownPermille = -1;
 
+    const auto renderStart = std::chrono::steady_clock::now();
+    const auto startPlaying = [&] {
+        started = true;
+        const std::string name = "Preview";
+        std::string error;
+        bool ok = true;
+        if (request.play == PlayMode::Switch) {
+            if (!m_player.SwitchTo(sound, name)) ok = m_player.PlaySound(sound, name, true, error);
+        } else {
+            ok = m_player.PlaySound(sound, name, request.play == PlayMode::Loop, error);
+        }
+        result->firstSoundMs = std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - request.requested)
+                                   .count();
+        if (!ok) {
+            const QString message =
+                tr("Cannot play the preview: %1").arg(QString::fromStdString(error));
+            QMetaObject::invokeMethod(
+                this, [this, message] { emit renderFailed(message); }, Qt::QueuedConnection);
+        }
+    };
+    const auto mayStart = [&] {
+        if (started || request.play == PlayMode::None || request.cancel.load()) return false;
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+        return request.play == PlayMode::Switch
+                   ? CanSwitch(sound->ReadyCount(), count, elapsed)
+                   : CanPlayThrough(sound->ReadyCount(), count, elapsed);
+    };
+
     MakeWaveProgress progress;
     progress.cancel = &request.cancel;
     progress.report = [&](double fraction) {
-        if (!started && request.play != PlayMode::None && sound->ReadyCount() > 0 &&
-            !request.cancel.load()) {
-            started = true;
-            const std::string name = "Preview";
-            std::string error;
-            bool ok = true;
-            if (request.play == PlayMode::Switch) {
-                if (!m_player.SwitchTo(sound, name))
-                    ok = m_player.PlaySound(sound, name, true, error);
-            } else {
-                ok = m_player.PlaySound(sound, name, request.play == PlayMode::Loop, error);
-            }
-            result->firstSoundMs = std::chrono::duration<double, std::milli>(
-                                       std::chrono::steady_clock::now() - request.requested)
-                                       .count();
-            if (!ok) {
-                const QString message =
-                    tr("Cannot play the preview: %1").arg(QString::fromStdString(error));
-                QMetaObject::invokeMethod(
-                    this, [this, message] { emit renderFailed(message); }, Qt::QueuedConnection);
-            }
-        }
+        if (m_blockHook) m_blockHook();
+        if (mayStart()) startPlaying();
         const int permille = static_cast<int>(fraction * 1000);
         if (permille / 20 != shownPermille / 20) {
             shownPermille = permille;
@@ -262,6 +287,7 @@ void PreviewController::RunRender(Request& request) {
             this, [this, message] { emit renderFailed(message); }, Qt::QueuedConnection);
         return;
     }
+    if (mayStart()) startPlaying();  // a sound too short for the rate to be measured
     result->sound = sound;
     result->name = tr("Preview");
     result->truncated = count < full;
@@ -332,6 +358,27 @@ void PreviewController::PollPlayer() {
     if (!state.playing && !m_wasPlaying) return;
     m_wasPlaying = state.playing;
     emit playbackChanged(PlaybackText(state), state.playing ? state.position : -1.0);
+}
+
+bool PreviewController::CanPlayThrough(std::uint32_t ready, std::uint32_t count,
+                                       double elapsedSeconds) {
+    if (ready >= count) return true;
+    if (ready < kLeadSamples || elapsedSeconds <= 0) return false;
+    // Playing from now on at kSampleRate while rendering on at `rate`, the render is ahead by
+    // ready + (rate - kSampleRate) * t at time t. With a rate at least that of playback the
+    // lead never shrinks; otherwise it is smallest when the render ends, at
+    // t = (count - ready) / rate, and must still be kLeadSamples there.
+    const double rate = kRateMargin * ready / elapsedSeconds;
+    if (rate >= kSampleRate) return true;
+    const double renderLeft = (count - ready) / rate;
+    const double played = renderLeft * kSampleRate;
+    return count >= played + kLeadSamples;
+}
+
+bool PreviewController::CanSwitch(std::uint32_t ready, std::uint32_t count, double elapsedSeconds) {
+    if (ready >= count) return true;
+    if (ready < kLeadSamples || elapsedSeconds <= 0) return false;
+    return kRateMargin * ready / elapsedSeconds >= kSampleRate;
 }
 
 QString PreviewController::MinutesSeconds(std::uint64_t samples) {

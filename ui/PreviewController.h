@@ -1,9 +1,10 @@
 // PreviewController: hearing the table without writing a file. Preview renders the table (or
-// its first 10 s) on a worker thread into memory and plays it from its first block on; live
-// audition loops the preview and, after each accepted edit, renders the new table and
-// switches to it as soon as its first block is done, abandoning a render that a newer edit
-// overtakes. It also plays written files, stops, replays, and analyses what was rendered
-// (levels, clamped samples, waveform summary, spectrum) for the views and the status line.
+// its first 10 s) on a worker thread into memory and starts playing it as soon as the render,
+// at the rate measured so far, stays ahead of the playback to the end; live audition loops the
+// preview and, after each change of the table or the settings, renders the new table and
+// crossfades into it at the same time position by the same rule, abandoning a render that a
+// newer change overtakes. It also plays written files, stops, replays, and analyses what was
+// rendered (levels, clamped samples, waveform summary, spectrum) for the views and the status line.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,7 +60,9 @@ public:
     void SetAudition(bool on, const brimsol::ToneTable& table,
                      const brimsol::MakeWaveSettings& settings);
     bool IsAuditioning() const { return m_audition; }
-    /// After an accepted edit: while auditioning, renders the new table and switches to it.
+    /// After an accepted edit: while auditioning, renders the new table and switches to it;
+    /// a table and settings equal to those last rendered for the audition (a move of the
+    /// cursor) render nothing.
     void TableChanged(const brimsol::ToneTable& table, const brimsol::MakeWaveSettings& settings);
     /// Plays a written wave file and shows it in the views; false with `error` when it
     /// cannot be played.
@@ -67,7 +71,8 @@ public:
     void ShowFile(const QString& path);
     /// Stops playback, audition and any render of a preview.
     void Stop();
-    /// Plays the last sound again; false with `error` when there is none.
+    /// Plays the last sound again, once (ending an audition); false with `error` when there is
+    /// none.
     bool Replay(QString& error);
     /// Stops when playing, else replays the last sound, else previews `table`.
     void PlayOrStop(const brimsol::ToneTable& table, const brimsol::MakeWaveSettings& settings);
@@ -84,6 +89,26 @@ public:
     static QString ResultText(const RenderedSound& sound);
     /// "m:ss" of a sample count at 96 kHz.
     static QString MinutesSeconds(std::uint64_t samples);
+
+    /// True when a sound of `count` samples, of which `ready` are rendered after
+    /// `elapsedSeconds` of rendering, can be played from its start now without the player
+    /// catching up with the renderer: at kRateMargin of the rate measured so far, the render
+    /// stays kLeadSamples ahead of the playback until it is done. A sound fully rendered
+    /// always can.
+    static bool CanPlayThrough(std::uint32_t ready, std::uint32_t count, double elapsedSeconds);
+    /// True when a new sound may be switched to at any time position: fully rendered, or
+    /// rendering (at kRateMargin of its measured rate) at least as fast as it plays and
+    /// kLeadSamples ahead, so that the player, entering it anywhere behind the render, is
+    /// never caught up.
+    static bool CanSwitch(std::uint32_t ready, std::uint32_t count, double elapsedSeconds);
+    /// The part of the measured render rate that is counted on (a busy machine slows down).
+    static constexpr double kRateMargin = 0.75;
+    /// How far the render stays ahead: two device buffers, as the device takes one at a time.
+    static constexpr std::uint32_t kLeadSamples = 2 * 4096;
+
+    /// For tests: called on the worker after every rendered block of a preview, to imitate a
+    /// slow machine. Set it while nothing renders.
+    void SetBlockHook(std::function<void()> hook) { m_blockHook = std::move(hook); }
 
 signals:
     void renderStarted(bool truncated);
@@ -108,6 +133,10 @@ private:
 
     brimsol::WavePlayer m_player;
     bool m_audition = false;
+    // What the audition plays or renders, so that an unchanged snapshot renders nothing.
+    std::optional<brimsol::ToneTable> m_auditionTable;
+    brimsol::MakeWaveSettings m_auditionSettings;
+    std::function<void()> m_blockHook;
     QTimer* m_poll = nullptr;
     bool m_wasPlaying = false;
 

@@ -41,4 +41,7 @@ public:
     virtual void ShowWarning(const QString& text) = 0;
     /// Starts playing `path` asynchronously; false and `error` when it cannot be played.
     virtual bool StartPlayback(const QString& path, QString& error) = 0;
+    /// True when the user agrees to stop writing `path` (which is then not written) so that
+    /// the window can close; false keeps the window open and the render going.
+    virtual bool AskStopRenderToQuit(const QString& path) = 0;
 };

@@ -1,6 +1,11 @@
 #include "RenderRunner.h"
 
-#include <QProgressDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -34,23 +39,32 @@ bool RenderRunner::Start(Job job, const QString& caption, const QString& label) 
     m_progressPermille = 0;
     m_result = std::make_shared<brimsol::MakeWaveResult>();
 
-    m_progress = new QProgressDialog(label, tr("Cancel"), 0, kProgressSteps, m_owner);
+    m_progress = new QWidget(m_owner);
     m_progress->setObjectName("progress");
-    m_progress->setWindowTitle(caption);
-    m_progress->setWindowModality(Qt::ApplicationModal);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
-    m_progress->setMinimumDuration(0);
-    m_progress->setValue(0);
-    connect(m_progress, &QProgressDialog::canceled, this, [this] {
-        m_cancel = true;
-        if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
-    });
+    m_progress->setAccessibleName(caption);
+    auto* layout = new QHBoxLayout(m_progress);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_progressLabel = new QLabel(label, m_progress);
+    m_progressBar = new QProgressBar(m_progress);
+    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(true);
+    m_progressBar->setFormat(QStringLiteral("%p%"));
+    auto* cancel = new QPushButton(tr("Cancel"), m_progress);
+    cancel->setObjectName("cancelRender");
+    cancel->setToolTip(tr("Stop writing the wave file; nothing is written"));
+    layout->addWidget(m_progressLabel);
+    layout->addWidget(m_progressBar);
+    layout->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &RenderRunner::Cancel);
+    if (auto* window = qobject_cast<QMainWindow*>(m_owner)) {
+        window->statusBar()->addPermanentWidget(m_progress);
+    }
     m_progress->show();
 
     m_progressTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_progress != nullptr) m_progress->setValue(m_progressPermille.load());
+        if (m_progress != nullptr) m_progressBar->setValue(m_progressPermille.load());
     });
     m_progressTimer->start(kProgressIntervalMs);
 
@@ -82,7 +96,7 @@ bool RenderRunner::StartMakeWaveFile(const brimsol::ToneTable& table,
 void RenderRunner::Cancel() {
     if (m_worker == nullptr) return;
     m_cancel = true;
-    if (m_progress != nullptr) m_progress->setLabelText(tr("Cancelling ..."));
+    if (m_progress != nullptr) m_progressLabel->setText(tr("Cancelling ..."));
 }
 
 void RenderRunner::OnThreadFinished() {
@@ -90,10 +104,14 @@ void RenderRunner::OnThreadFinished() {
     m_progressTimer->deleteLater();
     m_progressTimer = nullptr;
     if (m_progress != nullptr) {
+        if (auto* window = qobject_cast<QMainWindow*>(m_owner))
+            window->statusBar()->removeWidget(m_progress);
         m_progress->hide();
         m_progress->deleteLater();
     }
     m_progress = nullptr;
+    m_progressLabel = nullptr;
+    m_progressBar = nullptr;
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;

@@ -1,7 +1,8 @@
-// RenderRunner: runs one rendering job at a time on a worker thread, behind a modal progress
-// dialog with a Cancel button, and reports the job's result on the thread that started it.
-// The window that owns it stays responsive (it repaints, it can be asked to close) while the
-// job runs; the progress dialog keeps the user from starting a second one.
+// RenderRunner: runs one rendering job at a time on a worker thread, with its progress and a
+// Cancel button in the owner's status bar, and reports the job's result on the thread that
+// started it. Nothing is modal: the window stays fully usable while the job renders its own
+// copy of the table; only a click on Cancel (never Escape, which closes menus and editors)
+// stops it.
 #pragma once
 
 #include <QMetaType>
@@ -16,7 +17,8 @@
 #include "job/JobTypes.h"
 #include "table/ToneTable.h"
 
-class QProgressDialog;
+class QLabel;
+class QProgressBar;
 class QThread;
 class QTimer;
 class QWidget;
@@ -29,15 +31,16 @@ public:
     /// flag. It must not touch any widget.
     using Job = std::function<brimsol::MakeWaveResult(const brimsol::MakeWaveProgress& progress)>;
 
-    /// `owner` parents the progress dialog (it is found among the owner's children by the
-    /// object name "progress") and the runner itself.
+    /// `owner` parents the runner and the progress (a widget with the object name "progress"
+    /// holding a label, a bar and a Cancel button), which sits in the owner's status bar when
+    /// the owner is a main window.
     explicit RenderRunner(QWidget* owner);
     /// Cancels a run still going and waits until its thread has ended; `finished` is then not
     /// emitted.
     ~RenderRunner() override;
 
-    /// Starts `job`, showing `label` in the progress dialog (captioned `caption`). False, and
-    /// nothing started, while another run is going.
+    /// Starts `job`, showing `label` beside its progress (`caption` is the progress's tooltip).
+    /// False, and nothing started, while another run is going.
     bool Start(Job job, const QString& caption, const QString& label);
     /// Starts the Make Wave File job over a copy of `table`, whose relative wave file names
     /// resolve against `tableFolder` (empty: the current folder).
@@ -53,7 +56,7 @@ public:
     void Cancel();
 
 signals:
-    /// The run has ended and the progress dialog is gone; `result` is the job's own.
+    /// The run has ended and its progress is gone; `result` is the job's own.
     void finished(const brimsol::MakeWaveResult& result);
 
 private:
@@ -61,7 +64,9 @@ private:
 
     QWidget* m_owner = nullptr;
     QThread* m_worker = nullptr;
-    QPointer<QProgressDialog> m_progress;
+    QPointer<QWidget> m_progress;
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
     QTimer* m_progressTimer = nullptr;
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_progressPermille{0};

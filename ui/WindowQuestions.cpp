@@ -113,3 +113,21 @@ QString WindowQuestions::ChooseOutputPath(const QString& folder) {
 bool WindowQuestions::StartPlayback(const QString& path, QString& error) {
     return m_player->PlayFile(path, error);
 }
+
+bool WindowQuestions::AskStopRenderToQuit(const QString& path) {
+    // Literal translate calls, so that lupdate finds the texts.
+    QMessageBox box(QMessageBox::Question, Caption(),
+                    QCoreApplication::translate("CBrimsolDlg",
+                                                "%1 is still being written.\nStop writing it and "
+                                                "quit? The file is not written.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::NoButton, m_window);
+    QPushButton* stop = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Stop and Quit"),
+                                      QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Keep Writing"),
+                                      QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == stop;
+}

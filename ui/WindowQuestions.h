@@ -20,6 +20,7 @@ public:
     void ShowWarning(const QString& text) override;
     QString ChooseOutputPath(const QString& folder) override;
     bool StartPlayback(const QString& path, QString& error) override;
+    bool AskStopRenderToQuit(const QString& path) override;
 
 private:
     QWidget* m_window;

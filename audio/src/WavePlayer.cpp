@@ -6,6 +6,7 @@
 #include "audio/WavePlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -20,8 +21,9 @@ namespace brimsol {
 
 namespace {
 
-constexpr int kDeviceBufferSamples = 4096;  // about 43 ms at 96 kHz
-constexpr int kTrailingSilentBuffers = 2;   // let the last samples play out before closing
+constexpr int kDeviceBufferSamples = 4096;           // about 43 ms at 96 kHz
+constexpr int kTrailingSilentBuffers = 2;            // let the last samples play out before closing
+constexpr double kQuarterTurn = 1.5707963267948966;  // pi / 2
 
 /// Reads the samples of a PCM mono 16-bit 96000 Hz file; false and `error` otherwise.
 bool ReadPlayableSamples(const std::string& path, std::vector<std::int16_t>& samples,
@@ -65,12 +67,25 @@ bool ReadPlayableSamples(const std::string& path, std::vector<std::int16_t>& sam
     return true;
 }
 
+std::int16_t CrossfadeSample(double from, double to, int k) {
+    double fromWeight = 0, toWeight = 0;
+    CrossfadeWeights(k, fromWeight, toWeight);
+    const double mixed = std::lround(fromWeight * from + toWeight * to);
+    return static_cast<std::int16_t>(std::clamp(mixed, -32768.0, 32767.0));
+}
+
 std::string FileName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
+
+void CrossfadeWeights(int k, double& fromWeight, double& toWeight) {
+    const double angle = kQuarterTurn * (k + 1) / (kCrossfadeSamples + 1);
+    fromWeight = std::cos(angle);
+    toWeight = std::sin(angle);
+}
 
 struct WavePlayer::Impl {
     const SdlAudio* sdl = nullptr;
@@ -87,6 +102,11 @@ struct WavePlayer::Impl {
     std::condition_variable ended;
     std::shared_ptr<const SoundBuffer> sound;
     std::shared_ptr<const SoundBuffer> last;  // for Replay
+    // A switch: the sound to crossfade into, once ready; then the sound faded out of.
+    std::shared_ptr<const SoundBuffer> pending;
+    std::shared_ptr<const SoundBuffer> fadeFrom;
+    std::uint32_t fadeFromPosition = 0;
+    int fadeLeft = 0;  // crossfade samples still to give
     std::string name;
     bool loop = false;
     bool finished = true;  // the sound has been handed over to its end
@@ -101,27 +121,42 @@ struct WavePlayer::Impl {
         static_cast<Impl*>(userdata)->Fill(reinterpret_cast<std::int16_t*>(bytes), length / 2);
     }
 
+    /// The samples the current sound can give from `position` on without waiting for its
+    /// renderer: up to its end (without a loop), or without limit once it is complete.
+    std::uint64_t Available() const {
+        const std::uint32_t length = sound->Length();
+        const std::uint32_t ready = sound->ReadyCount();
+        if (ready >= length) return loop ? UINT64_MAX : length - position;
+        return ready > position ? ready - position : 0;
+    }
+
+    /// A pending switch starts once the new sound is final where the old one's position
+    /// lands in it, for this buffer and the next.
+    void MaybeStartSwitch(int count) {
+        if (!pending || fadeLeft > 0) return;
+        const std::uint32_t length = pending->Length();
+        if (length == 0) return;
+        const std::uint32_t at = position % length;
+        const std::uint64_t need = std::min<std::uint64_t>(length, std::uint64_t{at} + 2 * count);
+        if (pending->ReadyCount() < need && !pending->IsComplete()) return;
+        fadeFrom = std::move(sound);
+        fadeFromPosition = position;
+        fadeLeft = kCrossfadeSamples;
+        sound = std::move(pending);
+        position = at;
+    }
+
     void Fill(std::int16_t* out, int count) {
         std::lock_guard<std::mutex> lock(stream);
         int i = 0;
-        while (i < count && sound && !finished) {
-            const std::uint32_t length = sound->Length();
-            if (position >= length) {
-                if (loop && length > 0) {
-                    position = 0;
-                    continue;
-                }
-                finished = true;
-                break;
-            }
-            const std::uint32_t ready = sound->ReadyCount();
-            if (position >= ready) break;  // the renderer is behind: silence for now
-            const int n = static_cast<int>(
-                std::min<std::uint32_t>(ready - position, static_cast<std::uint32_t>(count - i)));
-            std::memcpy(out + i, sound->Samples() + position, sizeof(std::int16_t) * n);
-            position += static_cast<std::uint32_t>(n);
-            i += n;
-            if (position >= length && !loop) finished = true;
+        if (sound && !finished) {
+            MaybeStartSwitch(count);
+            // A renderer that has fallen behind is waited for at the position reached, with
+            // whole buffers, rather than handing over what little is ready.
+            const std::uint64_t available = Available();
+            const bool wait = available < static_cast<std::uint64_t>(count) &&
+                              sound->ReadyCount() < sound->Length();
+            if (!wait) i = Copy(out, count);
         }
         std::fill(out + i, out + count, std::int16_t{0});
         if (finished && sound && endedGeneration != streamGeneration) {
@@ -130,6 +165,41 @@ struct WavePlayer::Impl {
                 ended.notify_all();
             }
         }
+    }
+
+    /// Hands over up to `count` samples, crossfading out of the previous sound while a switch
+    /// runs; returns how many were written.
+    int Copy(std::int16_t* out, int count) {
+        int i = 0;
+        const std::uint32_t length = sound->Length();
+        while (i < count && !finished) {
+            if (position >= length) {
+                if (loop && length > 0) {
+                    position = 0;
+                    continue;
+                }
+                finished = true;
+                break;
+            }
+            if (fadeLeft > 0) {
+                const std::uint32_t fromLength = fadeFrom->Length();
+                const int k = kCrossfadeSamples - fadeLeft;
+                const double from =
+                    fromLength == 0 ? 0.0 : fadeFrom->Samples()[fadeFromPosition % fromLength];
+                out[i++] = CrossfadeSample(from, sound->Samples()[position], k);
+                ++position;
+                ++fadeFromPosition;
+                if (--fadeLeft == 0) fadeFrom.reset();
+            } else {
+                const int n = static_cast<int>(std::min<std::uint32_t>(
+                    length - position, static_cast<std::uint32_t>(count - i)));
+                std::memcpy(out + i, sound->Samples() + position, sizeof(std::int16_t) * n);
+                position += static_cast<std::uint32_t>(n);
+                i += n;
+            }
+            if (position >= length && !loop) finished = true;
+        }
+        return i;
     }
 
     void CloserLoop() {
@@ -157,6 +227,9 @@ struct WavePlayer::Impl {
         }
         std::lock_guard<std::mutex> lock(stream);
         sound.reset();
+        pending.reset();
+        fadeFrom.reset();
+        fadeLeft = 0;
         finished = true;
         ended.notify_all();
     }
@@ -187,6 +260,9 @@ struct WavePlayer::Impl {
             std::lock_guard<std::mutex> lock(stream);
             sound = next;
             last = next;
+            pending.reset();
+            fadeFrom.reset();
+            fadeLeft = 0;
             name = nextName;
             loop = nextLoop;
             finished = false;
@@ -256,10 +332,9 @@ bool WavePlayer::SwitchTo(std::shared_ptr<const SoundBuffer> sound, const std::s
     if (m_impl->device == 0) return false;
     std::lock_guard<std::mutex> lock(m_impl->stream);
     if (m_impl->finished) return false;
-    m_impl->sound = sound;
+    m_impl->pending = sound;
     m_impl->last = std::move(sound);
     m_impl->name = name;
-    m_impl->position = 0;
     m_impl->silentBuffers = 0;
     return true;
 }
@@ -267,18 +342,16 @@ bool WavePlayer::SwitchTo(std::shared_ptr<const SoundBuffer> sound, const std::s
 bool WavePlayer::Replay(std::string& error) {
     std::shared_ptr<const SoundBuffer> last;
     std::string name;
-    bool loop = false;
     {
         std::lock_guard<std::mutex> lock(m_impl->stream);
         last = m_impl->last;
         name = m_impl->name;
-        loop = m_impl->loop;
     }
     if (!last) {
         error = "nothing has been played yet";
         return false;
     }
-    return PlaySound(std::move(last), name, loop, error);
+    return PlaySound(std::move(last), name, false, error);
 }
 
 bool WavePlayer::CanReplay() const {

@@ -225,6 +225,49 @@ TEST_F(WavePlayerTest, ASwitchedSoundReplacesTheOldOneAtOnce) {
     EXPECT_NE(Find(device, second, b + second.size()), std::string::npos) << "second loops";
 }
 
+TEST_F(WavePlayerTest, ASwitchWaitsUntilTheNewSoundIsReadyWhereItLandsThenCrossfadesThere) {
+    const auto first = ToneSamples(4800, 0.05, 900);
+    const auto second = ToneSamples(3000, 0.013, -2000);
+    auto growing = std::make_shared<SoundBuffer>(static_cast<std::uint32_t>(second.size()));
+    std::copy(second.begin(), second.end(), growing->MutableSamples());
+    WavePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.PlaySound(std::make_shared<const SoundBuffer>(first), "a", true, error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(player.SwitchTo(growing, "b"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing of it is ready
+    growing->ReadyCounter().store(static_cast<std::uint32_t>(second.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player.Stop();
+
+    const auto device = DeviceSamples(m_deviceOutput);
+    const std::size_t a = Find(device, first);
+    ASSERT_NE(a, std::string::npos);
+    std::size_t leave = a;
+    while (leave < device.size() && device[leave] == first[(leave - a) % first.size()]) ++leave;
+    // The old loop went on while the new sound was not ready: 0.4 s, less a device buffer.
+    EXPECT_GT(leave - a, 96000u * 35 / 100);
+    const std::size_t fade = brimsol::kCrossfadeSamples;
+    ASSERT_GT(leave, a + fade);
+    ASSERT_LT(leave + fade + 4800, device.size());
+    bool found = false;
+    for (std::size_t s = leave - fade; s <= leave && !found; ++s) {
+        const std::size_t p = (s - a) % first.size(), q = p % second.size();
+        bool fits = true;
+        for (std::size_t k = 0; k < fade && fits; ++k) {
+            // Equal power: cos and sin of a quarter turn times (k + 1) / (fade + 1).
+            const double angle = 1.5707963267948966 * static_cast<double>(k + 1) / (fade + 1);
+            const double want = std::cos(angle) * first[(p + k) % first.size()] +
+                                std::sin(angle) * second[(q + k) % second.size()];
+            fits = std::abs(device[s + k] - want) <= 1.0;
+        }
+        for (std::size_t j = fade; j < fade + 4800 && fits; ++j)
+            fits = device[s + j] == second[(q + j) % second.size()];
+        found = fits;
+    }
+    EXPECT_TRUE(found) << "a crossfade at the old sound's position, modulo the new length";
+}
+
 TEST_F(WavePlayerTest, SamplesNotYetRenderedAreWaitedForWithSilence) {
     const auto samples = ToneSamples(9600, 0.02, 1200);
     auto sound = std::make_shared<SoundBuffer>(static_cast<std::uint32_t>(samples.size()));

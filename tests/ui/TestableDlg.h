@@ -53,6 +53,13 @@ public:
         return playbackWorks;
     }
 
+    bool stopRenderAnswer = true;  // answer when the window closes during a render
+    QStringList stopRenderAsked;
+    bool AskStopRenderToQuit(const QString& path) override {
+        stopRenderAsked << path;
+        return stopRenderAnswer;
+    }
+
     bool replaceLinkedAnswer = false;  // answer of the question about a hard-linked file
     QStringList linkedFilesAsked;
 

@@ -1,12 +1,12 @@
 // Make Wave File from the button to the file: the dialog must write exactly what the
 // engine's job writes for the same table and fields, play it only when asked, leave an
 // existing file alone on Cancel, and name the path and the reason when it cannot write.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -19,6 +19,7 @@
 
 #include <cstring>
 
+#include "SoundPanel.h"
 #include "TestableDlg.h"
 #include "ToneTableModel.h"
 #include "job/MakeWaveJob.h"
@@ -62,6 +63,18 @@ QString StatusText(const CBrimsolDlg& dlg) {
 
 }  // namespace
 
+/// Six voices of 25 partials over `seconds`: a run that is still going when the test acts.
+void FillLongRun(TestableDlg& dlg, const QString& seconds) {
+    GrowTo(dlg, 6);
+    for (int row = 1; row <= 6; ++row) {
+        SetCell(dlg, row, 0, "sine.wav");
+        SetCell(dlg, row, 1, "1000");
+        SetCell(dlg, row, 4, QString::number(100 + row));
+        for (int k = 2; k <= 25; ++k) SetCell(dlg, row, brimsol::HarmonicColumn(k), "100");
+    }
+    SetFields(dlg, seconds, "1", "1", false);
+}
+
 class TestMakeWaveCommand : public QObject {
     Q_OBJECT
 
@@ -79,6 +92,9 @@ private slots:
     void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees_data();
     void aFileWithOtherHardLinksIsReplacedOnlyWhenTheUserAgrees();
     void formatAndIgnoredTextWarningsReachTheStatusLine();
+    void theTableStaysEditableDuringARunWhichWritesItsSnapshot();
+    void escapeDuringARunDoesNotCancelIt();
+    void quittingDuringARunAsksAndAnsweringNoKeepsItGoing();
 
 private:
     QTemporaryDir m_dir;
@@ -149,7 +165,7 @@ void TestMakeWaveCommand::theCommandWritesWhatTheEngineWrites() {
 
 void TestMakeWaveCommand::cancelWritesNothingAndLeavesAnExistingFile_data() {
     QTest::addColumn<bool>("byClosingTheWindow");
-    QTest::newRow("Cancel in the progress dialog stops the run") << false;
+    QTest::newRow("Cancel beside the progress in the status bar stops the run") << false;
     QTest::newRow("closing the window stops the run and then closes") << true;
 }
 
@@ -180,19 +196,21 @@ void TestMakeWaveCommand::cancelWritesNothingAndLeavesAnExistingFile() {
     ClickMakeWaveFile(dlg);
 
     QVERIFY(dlg.IsRunning());
-    auto* progress = dlg.findChild<QProgressDialog*>("progress");
+    auto* progress = dlg.findChild<QWidget*>("progress");
     QVERIFY(progress != nullptr);
     QTRY_VERIFY(progress->isVisible());
-    QVERIFY(progress->isModal());
-    // The table and the commands are locked while the job reads its copy.
-    QVERIFY(!dlg.Model()->setData(dlg.Model()->index(0, 1), "2", Qt::EditRole));
-    QVERIFY(!(dlg.Model()->flags(dlg.Model()->index(0, 1)) & Qt::ItemIsEditable));
+    // The progress sits in the status bar: no dialog, nothing modal.
+    QVERIFY(!progress->isModal());
+    QVERIFY(!progress->isWindow());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // A second run and replacing the table file wait for this one.
     QVERIFY(!dlg.findChild<QPushButton*>("makeWaveFile")->isEnabled());
     QVERIFY(!dlg.findChild<QPushButton*>("saveTable")->isEnabled());
 
     if (byClosingTheWindow) {
         dlg.saveChoice = CBrimsolDlg::SaveChoice::Discard;
         dlg.close();
+        QCOMPARE(dlg.stopRenderAsked, QStringList{path});
     } else {
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     }
@@ -323,6 +341,86 @@ void TestMakeWaveCommand::formatAndIgnoredTextWarningsReachTheStatusLine() {
                                  .arg(source)),
              qPrintable(status));
     QVERIFY2(status.contains("Volume Adjust: \"1,5\" is read as 1"), qPrintable(status));
+}
+
+void TestMakeWaveCommand::theTableStaysEditableDuringARunWhichWritesItsSnapshot() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    FillLongRun(dlg, "3");
+    const brimsol::ToneTable snapshot = dlg.Model()->Table();
+    const QString path = m_dir.filePath("snapshot.wav");
+    dlg.outputPath = path;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QVERIFY(dlg.IsRunning());
+
+    // A cell, a row and a field change while the job renders its copy.
+    const QModelIndex cell = dlg.Model()->index(0, 1);
+    QVERIFY(dlg.Model()->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(dlg.Model()->setData(cell, "2", Qt::EditRole));
+    SetCell(dlg, 2, 4, "880");
+    auto* duration = dlg.findChild<QLineEdit*>("duration");
+    QVERIFY(duration->isEnabled());
+    duration->setText("0.5");
+    QVERIFY(dlg.Sound()->PreviewAction()->isEnabled());
+    QVERIFY(dlg.IsRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+
+    QCOMPARE(dlg.Model()->Table().CellText(1, 1), std::string("2"));
+    QCOMPARE(dlg.Model()->Table().CellText(2, 4), std::string("880"));
+    QCOMPARE(duration->text(), QString("0.5"));
+    brimsol::MakeWaveSettings settings;
+    settings.duration = 3;
+    const QString reference = m_dir.filePath("snapshot-reference.wav");
+    QCOMPARE(
+        int(brimsol::MakeWaveFile(snapshot, settings, QFile::encodeName(reference).toStdString())
+                .status),
+        int(brimsol::MakeWaveResult::Status::Written));
+    QVERIFY2(ReadAll(path) == ReadAll(reference), "the file is the table as it was at the click");
+    QVERIFY(dlg.findChild<QPushButton*>("makeWaveFile")->isEnabled());
+}
+
+void TestMakeWaveCommand::escapeDuringARunDoesNotCancelIt() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    FillLongRun(dlg, "20");
+    const QString path = m_dir.filePath("escape.wav");
+    dlg.outputPath = path;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QVERIFY(dlg.IsRunning());
+    auto* progress = dlg.findChild<QWidget*>("progress");
+    QVERIFY(progress != nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(dlg.Grid()),
+                            progress, progress->findChild<QWidget*>("cancelRender")}) {
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY2(StatusText(dlg).contains("Wrote"), qPrintable(StatusText(dlg)));
+    QCOMPARE(ReadAll(path).size(), 56 + 2 * 20 * 96000);
+}
+
+void TestMakeWaveCommand::quittingDuringARunAsksAndAnsweringNoKeepsItGoing() {
+    TestableDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    FillLongRun(dlg, "3");
+    const QString path = m_dir.filePath("kept.wav");
+    dlg.outputPath = path;
+    dlg.stopRenderAnswer = false;
+    QSignalSpy finished(&dlg, &CBrimsolDlg::MakeWaveFinished);
+    ClickMakeWaveFile(dlg);
+    QVERIFY(dlg.IsRunning());
+    QVERIFY(!dlg.close());
+    QCOMPARE(dlg.stopRenderAsked, QStringList{path});
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.IsRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(ReadAll(path).size(), 56 + 2 * 3 * 96000);
+    QCOMPARE(dlg.saveAsked, 0);  // the window stayed: nothing was asked about the table
 }
 
 QTEST_MAIN(TestMakeWaveCommand)

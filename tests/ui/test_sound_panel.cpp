@@ -11,9 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "PreviewController.h"
@@ -31,6 +35,7 @@ namespace {
 QStringList g_warnings;
 
 void RecordWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtInfoMsg) std::fprintf(stderr, "QINFO: %s\n", qPrintable(message));
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (message.contains("propagateSizeHints")) return;  // the offscreen platform's own note
     g_warnings << message;
@@ -71,12 +76,53 @@ std::size_t Find(const std::vector<std::int16_t>& hay, const std::vector<std::in
     return at == hay.end() ? std::string::npos : static_cast<std::size_t>(at - hay.begin());
 }
 
-// The samples without their zeros. A preview plays while it renders, so on a busy machine the
-// device gets silence wherever the renderer fell behind; what it plays around the gaps must
-// still be the sound, in order.
-std::vector<std::int16_t> WithoutSilence(std::vector<std::int16_t> samples) {
-    samples.erase(std::remove(samples.begin(), samples.end(), std::int16_t{0}), samples.end());
-    return samples;
+// True when `device` holds `sound` whole: silence, then every sample of the sound in order
+// with nothing between them, then silence. `why` says where it differs. The sound's own
+// leading zeros are part of it, so the start is located by its first sample that is not 0.
+bool PlayedWhole(const std::vector<std::int16_t>& device, const std::vector<std::int16_t>& sound,
+                 QString& why) {
+    const auto isSound = [](std::int16_t s) { return s != 0; };
+    const auto soundFirst = std::find_if(sound.begin(), sound.end(), isSound);
+    const auto deviceFirst = std::find_if(device.begin(), device.end(), isSound);
+    if (soundFirst == sound.end() || deviceFirst == device.end()) {
+        why = "no sound on the device";
+        return false;
+    }
+    const std::ptrdiff_t start = (deviceFirst - device.begin()) - (soundFirst - sound.begin());
+    if (start < 0 || static_cast<std::size_t>(start) + sound.size() > device.size()) {
+        why = QString("the sound does not fit on the device at %1").arg(start);
+        return false;
+    }
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        if (device[static_cast<std::size_t>(start) + i] != sound[i]) {
+            why = QString("sample %1 of %2 is %3 on the device, not %4 (a gap?)")
+                      .arg(i)
+                      .arg(sound.size())
+                      .arg(device[static_cast<std::size_t>(start) + i])
+                      .arg(sound[i]);
+            return false;
+        }
+    }
+    const auto tail = device.begin() + start + static_cast<std::ptrdiff_t>(sound.size());
+    if (std::find_if(tail, device.end(), isSound) != device.end()) {
+        why = "sound after the end of the sound";
+        return false;
+    }
+    return true;
+}
+
+// Waits `ms` on the render's thread after every block: a machine too busy to render as fast
+// as the sound plays.
+std::function<void()> SlowRenderer(int ms) {
+    if (ms == 0) return {};
+    return [ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+// The sample a crossfade gives at step k of kCrossfadeSamples: equal power, the old sound
+// weighted cos and the new one sin of a quarter turn times (k + 1) / (kCrossfadeSamples + 1).
+double FadeSum(double from, double to, int k) {
+    const double a = 1.5707963267948966 * (k + 1) / (kCrossfadeSamples + 1);
+    return std::cos(a) * from + std::sin(a) * to;
 }
 
 QStringList FilesUnder(const QString& folder) {
@@ -116,10 +162,17 @@ private slots:
     void theWaveformMarksClampedSamplesWhereTheyAre();
     void theWaveformZoomsDownToSingleSamplesAndBack();
     void theSpectrumMarksTheSelectedRowsPartials();
+    void previewPlaysTheTableWithoutWritingAnyFile_data();
     void previewPlaysTheTableWithoutWritingAnyFile();
+    void aPreviewStartsOnceTheRenderStaysAheadOfThePlayback_data();
+    void aPreviewStartsOnceTheRenderStaysAheadOfThePlayback();
     void aPreviewWarnsAboutASourceThatIsNot16BitPcmAsMakeWaveFileDoes();
     void stopEndsThePreviewAndClosesTheDevice();
     void anEditDuringAuditionChangesWhatReachesTheDevice();
+    void anAuditionSwitchCrossfadesAtTheSamePosition_data();
+    void anAuditionSwitchCrossfadesAtTheSamePosition();
+    void aCursorMoveDuringAuditionNeitherRendersNorRestarts();
+    void replayAfterAuditionPlaysOnce();
     void aSnapshotWithAProblemRendersNothingAndSaysWhy();
     void theForecastTurnsRedAboveFullScale_data();
     void theForecastTurnsRedAboveFullScale();
@@ -220,7 +273,21 @@ void TestSoundPanel::theSpectrumMarksTheSelectedRowsPartials() {
             10);
 }
 
+void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile_data() {
+    QTest::addColumn<int>("blockDelayMs");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<int>("voices");  // of 25 partials each; 1: a single sine
+    QTest::newRow("a render faster than the playback") << 0 << 0.2 << 1;
+    QTest::newRow("five voices of 25 partials for 3 s") << 0 << 3.0 << 5;
+    // 10 ms blocks that take 20 ms: the render runs at half the speed of the playback.
+    QTest::newRow("a render at half the speed of the playback") << 20 << 0.3 << 1;
+    QTest::newRow("a render at a fifth of the speed of the playback") << 50 << 0.2 << 1;
+}
+
 void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
+    QFETCH(int, blockDelayMs);
+    QFETCH(double, duration);
+    QFETCH(int, voices);
     // The user's folders: home, the current folder and the temporary folder.
     const QString user = QDir(m_root.path()).filePath("user");
     QDir().mkpath(user + "/home");
@@ -231,10 +298,18 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(user + "/work");
 
-    const ToneTable table = SineTable("500", "8000");
+    ToneTable table = SineTable("500", voices > 1 ? "1000" : "8000");
+    if (table.RowCount() < voices + 1) table.SetRowCount(voices + 1);
+    for (int row = 1; voices > 1 && row <= voices; ++row) {
+        table.SetCellText(row, kColWaveFile, "sine.wav");
+        table.SetCellText(row, kColMainVolume, "1000");
+        table.SetCellText(row, kColMainFrequency, std::to_string(110 * row + 3));
+        for (int k = 2; k <= kHarmonicCount; ++k) table.SetCellText(row, HarmonicColumn(k), "200");
+    }
     MakeWaveSettings settings;
-    settings.duration = 0.2;
+    settings.duration = duration;
     SoundPanel panel;
+    panel.Controller()->SetBlockHook(SlowRenderer(blockDelayMs));
     panel.SetSnapshot({table, settings});
     QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
     panel.PreviewAction()->trigger();
@@ -244,8 +319,11 @@ void TestSoundPanel::previewPlaysTheTableWithoutWritingAnyFile() {
 
     const auto expected = Rendered(table, settings);
     const auto device = DeviceSamples(m_device);
-    QVERIFY2(Find(WithoutSilence(device), WithoutSilence(expected)) != std::string::npos,
-             "the table's samples reached the device");
+    QString why;
+    QVERIFY2(PlayedWhole(device, expected, why),
+             qPrintable("the table's samples reached the device whole: " + why));
+    const auto sound = rendered.first().at(0).value<std::shared_ptr<const RenderedSound>>();
+    qInfo("preview: playback started %.1f ms after the request", sound->firstSoundMs);
     QCOMPARE(FilesUnder(user), QStringList());
     QVERIFY(panel.Waveform()->Summary() != nullptr);
     QCOMPARE(panel.Waveform()->Summary()->SampleCount(), expected.size());
@@ -330,6 +408,185 @@ void TestSoundPanel::anEditDuringAuditionChangesWhatReachesTheDevice() {
     QVERIFY2(b != std::string::npos && b > a2, "the edited table reached the device after it");
     QVERIFY2(Find(device, oldStart, b) == std::string::npos, "nothing of the old table after it");
     QVERIFY2(Find(device, after, b - 1) == b - 1, "the edited table whole");
+}
+
+void TestSoundPanel::aPreviewStartsOnceTheRenderStaysAheadOfThePlayback_data() {
+    QTest::addColumn<int>("ready");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<bool>("canStart");
+    const int second = 96000;
+    const int lead = static_cast<int>(PreviewController::kLeadSamples);
+    QTest::newRow("a sound rendered whole starts") << 50 << 50 << 1.0 << true;
+    QTest::newRow("nothing rendered does not start") << 0 << second << 0.0 << false;
+    QTest::newRow("less than the lead does not start, however fast")
+        << lead - 1 << 10 * second << 0.001 << false;
+    // Twice as fast as the playback: the lead is rendered in well under 0.3 s.
+    QTest::newRow("twice as fast starts with the lead")
+        << lead << 10 * second << lead / (2.0 * second) << true;
+    QTest::newRow("as fast as the playback waits for the margin")
+        << 2 * second << 10 * second << 2.0 << false;
+    // At half speed, counted as 3/8 of the playback's: with 6.25 of 10 s rendered, the rest
+    // takes as long to render as the whole sound to play; the lead is still missing then.
+    QTest::newRow("half speed, just short of enough, waits")
+        << 625 * second / 100 << 10 * second << 12.5 << false;
+    QTest::newRow("half speed with enough rendered starts")
+        << 625 * second / 100 + lead + 100 << 10 * second << (625.0 + 9) / 50 << true;
+}
+
+void TestSoundPanel::aPreviewStartsOnceTheRenderStaysAheadOfThePlayback() {
+    QFETCH(int, ready);
+    QFETCH(int, count);
+    QFETCH(double, elapsed);
+    QFETCH(bool, canStart);
+    QCOMPARE(PreviewController::CanPlayThrough(static_cast<std::uint32_t>(ready),
+                                               static_cast<std::uint32_t>(count), elapsed),
+             canStart);
+}
+
+void TestSoundPanel::anAuditionSwitchCrossfadesAtTheSamePosition_data() {
+    QTest::addColumn<double>("oldDuration");
+    QTest::addColumn<double>("newDuration");
+    QTest::addColumn<int>("blockDelayMs");
+    QTest::newRow("a new sound as long as the old") << 0.3 << 0.3 << 0;
+    QTest::newRow("a shorter new sound, entered modulo its length") << 0.5 << 0.2 << 0;
+    QTest::newRow("a new sound rendered slower than it plays") << 0.3 << 0.3 << 15;
+}
+
+void TestSoundPanel::anAuditionSwitchCrossfadesAtTheSamePosition() {
+    QFETCH(double, oldDuration);
+    QFETCH(double, newDuration);
+    QFETCH(int, blockDelayMs);
+    ToneTable table = SineTable("440", "6000");
+    MakeWaveSettings settings;
+    settings.duration = oldDuration;
+    SoundPanel panel;
+    panel.SetSnapshot({table, settings});
+    const auto before = Rendered(table, settings);
+    QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
+    panel.AuditionAction()->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.Controller()->Player().IsPlaying(), 10000);
+    // Past the new sound's length in the old loop, so that the switch lands beyond it.
+    const auto oldLength = static_cast<std::uint32_t>(before.size());
+    const auto position = [&] { return panel.Controller()->Player().State().position; };
+    QTRY_VERIFY_WITH_TIMEOUT(position() > oldLength * 55 / 100 && position() < oldLength * 75 / 100,
+                             10000);
+
+    panel.Controller()->SetBlockHook(SlowRenderer(blockDelayMs));
+    table.SetCellText(1, kColMainFrequency, "660");
+    table.SetCellText(1, kColMainVolume, "9000");
+    settings.duration = newDuration;
+    const auto after = Rendered(table, settings);
+    panel.SetSnapshot({table, settings, 1});
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 2, 10000);
+    QTest::qWait(400);
+    panel.StopAction()->trigger();
+
+    const auto device = DeviceSamples(m_device);
+    const std::vector<std::int16_t> oldStart(before.begin() + 1, before.begin() + 3000);
+    const std::size_t found = Find(device, oldStart);
+    QVERIFY2(found != std::string::npos && found > 0, "the first table reached the device");
+    const std::size_t a = found - 1;
+    // Where the device first leaves the old loop.
+    std::size_t leave = a;
+    while (leave < device.size() && device[leave] == before[(leave - a) % before.size()]) ++leave;
+    const std::size_t fade = kCrossfadeSamples;
+    const std::size_t checked = fade + 9600;  // the fade and 100 ms of the new loop after it
+    QVERIFY2(leave + checked < device.size(), "the device left the old loop");
+
+    // The crossfade's first sample lies at most one fade before that: its first weights
+    // hardly change the old sound.
+    const std::size_t newLength = after.size();
+    std::size_t fadeStart = std::string::npos;
+    std::size_t from = 0, into = 0;
+    for (std::size_t s = leave > a + fade ? leave - fade : a; s <= leave; ++s) {
+        const std::size_t p = (s - a) % before.size();
+        const std::size_t q = p % newLength;
+        bool fits = true;
+        for (int k = 0; k < kCrossfadeSamples && fits; ++k) {
+            const double want =
+                FadeSum(before[(p + k) % before.size()], after[(q + k) % newLength], k);
+            fits = std::abs(device[s + k] - want) <= 1.0;
+        }
+        for (std::size_t j = fade; j < checked && fits; ++j)
+            fits = device[s + j] == after[(q + j) % newLength];
+        if (fits) {
+            fadeStart = s;
+            from = p;
+            into = q;
+            break;
+        }
+    }
+    QVERIFY2(fadeStart != std::string::npos,
+             "the old sound crossfades into the new one at the same time position, each sample "
+             "within 1 of the weighted sum");
+    qInfo("switch at %zu samples into the old loop of %zu, %zu into the new one of %zu", from,
+          before.size(), into, newLength);
+    // Nothing but the new loop after the fade, and never a zero run inside it.
+    for (std::size_t n = fadeStart + fade; n < device.size(); ++n) {
+        if (device[n] != after[(into + (n - fadeStart)) % newLength]) {
+            QVERIFY2(std::all_of(device.begin() + static_cast<std::ptrdiff_t>(n), device.end(),
+                                 [](std::int16_t v) { return v == 0; }),
+                     qPrintable(QString("the new loop broke at device sample %1").arg(n)));
+            break;
+        }
+    }
+}
+
+void TestSoundPanel::aCursorMoveDuringAuditionNeitherRendersNorRestarts() {
+    const ToneTable table = SineTable("440", "6000");
+    MakeWaveSettings settings;
+    settings.duration = 0.25;
+    SoundPanel panel;
+    panel.SetSnapshot({table, settings, 1});
+    const auto sound = Rendered(table, settings);
+    QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
+    panel.AuditionAction()->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.Controller()->Player().IsPlaying(), 10000);
+    for (int row : {0, 2, 1}) {  // three arrow presses
+        QTest::qWait(70);
+        panel.SetSnapshot({table, settings, row});
+        QVERIFY(!panel.Controller()->IsRendering());
+    }
+    QTest::qWait(300);
+    QCOMPARE(rendered.count(), 1);
+    panel.StopAction()->trigger();
+
+    const auto device = DeviceSamples(m_device);
+    const std::vector<std::int16_t> start(sound.begin() + 1, sound.begin() + 3000);
+    const std::size_t found = Find(device, start);
+    QVERIFY(found != std::string::npos && found > 0);
+    const std::size_t a = found - 1;
+    std::size_t n = a;
+    while (n < device.size() && device[n] == sound[(n - a) % sound.size()]) ++n;
+    QVERIFY2(std::all_of(device.begin() + static_cast<std::ptrdiff_t>(n), device.end(),
+                         [](std::int16_t v) { return v == 0; }),
+             "the loop went on unbroken until Stop");
+    QVERIFY2(n - a > 500 * 96, "the loop played through the cursor moves");
+}
+
+void TestSoundPanel::replayAfterAuditionPlaysOnce() {
+    const ToneTable table = SineTable("330", "7000");
+    MakeWaveSettings settings;
+    settings.duration = 0.2;
+    SoundPanel panel;
+    panel.SetSnapshot({table, settings});
+    QSignalSpy rendered(panel.Controller(), &PreviewController::rendered);
+    panel.AuditionAction()->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.Controller()->Player().IsPlaying(), 10000);
+    QTest::qWait(300);
+    panel.ReplayAction()->trigger();
+    QVERIFY(!panel.AuditionAction()->isChecked());
+    QVERIFY(!panel.Controller()->IsAuditioning());
+    QVERIFY(!panel.Controller()->Player().State().looping);
+    // A sound played once ends and closes the device; a loop never would.
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.Controller()->Player().IsDeviceOpen(), 5000);
+    QString why;
+    QVERIFY2(PlayedWhole(DeviceSamples(m_device), Rendered(table, settings), why),
+             qPrintable("the replay played the sound once, whole: " + why));
 }
 
 void TestSoundPanel::aSnapshotWithAProblemRendersNothingAndSaysWhy() {

@@ -13,6 +13,15 @@
 
 namespace brimsol {
 
+/// A switch between two sounds crossfades over this many samples (10 ms).
+constexpr int kCrossfadeSamples = 960;
+
+/// The equal-power weights of the k-th crossfade sample (0 <= k < kCrossfadeSamples): the sound
+/// faded out is weighted cos(a), the sound faded in sin(a), a = pi/2 * (k + 1) / (kCrossfadeSamples
+/// + 1); the sample handed over is the weighted sum rounded to the nearest integer (halves away
+/// from zero) and clamped to int16.
+void CrossfadeWeights(int k, double& fromWeight, double& toWeight);
+
 struct PlaybackState {
     bool playing = false;  // a sound is being handed to the device
     bool looping = false;
@@ -34,13 +43,20 @@ public:
     /// when nothing can be played.
     bool Play(const std::string& path, std::string& error);
     /// Starts playing `sound` (shared, never changed by the player) under `name`, once or in a
-    /// loop; samples not yet ready are waited for with silence. Replaces a running playback.
+    /// loop. Replaces a running playback. When the player catches up with a sound still being
+    /// rendered it holds its position, giving the device whole buffers of silence, until a
+    /// whole buffer (or the rest of the sound) is ready; it never hands over part of a buffer
+    /// and then silence.
     bool PlaySound(std::shared_ptr<const SoundBuffer> sound, const std::string& name, bool loop,
                    std::string& error);
-    /// While playing, switches to `sound` at once, from its start, keeping the loop setting;
-    /// otherwise does nothing and returns false.
+    /// While playing, switches to `sound` at the same time position (modulo its length),
+    /// keeping the loop setting: as soon as `sound` is final from that position for a whole
+    /// device buffer, the old sound is crossfaded into it over kCrossfadeSamples; until then
+    /// the old sound goes on. The state names `sound` at once. Otherwise does nothing and
+    /// returns false.
     bool SwitchTo(std::shared_ptr<const SoundBuffer> sound, const std::string& name);
-    /// Plays the last sound again from its start. False with `error` when there is none.
+    /// Plays the last sound again from its start, once, also when it looped before. False with
+    /// `error` when there is none.
     bool Replay(std::string& error);
     /// True when there is a last sound that Replay can play.
     bool CanReplay() const;
