@@ -138,6 +138,80 @@ Ersetzen?</translation>
         <source>Make Wave File</source>
         <translation>Wave-Datei erzeugen</translation>
     </message>
+    <message>
+        <source>Brimsol &amp;Manual</source>
+        <translation>Brimsol-&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;What&apos;s This?</source>
+        <translation>&amp;Direkthilfe</translation>
+    </message>
+    <message>
+        <source>Previe&amp;w</source>
+        <translation>&amp;Vorhören</translation>
+    </message>
+    <message>
+        <source>Pla&amp;y/Stop</source>
+        <translation>&amp;Abspielen/Stopp</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Live Audition</source>
+        <translation>&amp;Live-Abhören</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>Ausgabe&amp;gerät...</translation>
+    </message>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>&amp;Wellenform</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spektrum</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Ver&amp;größern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>Zoom to &amp;Fit</source>
+        <translation>&amp;Alles zeigen</translation>
+    </message>
+    <message>
+        <source>So&amp;und</source>
+        <translation>&amp;Klang</translation>
+    </message>
+    <message>
+        <source>%1 is still being written.
+Stop writing it and quit? The file is not written.</source>
+        <translation>%1 wird noch geschrieben.
+Das Schreiben abbrechen und beenden? Die Datei wird nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop and Quit</source>
+        <translation>&amp;Abbrechen und beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Writing</source>
+        <translation>&amp;Weiterschreiben</translation>
+    </message>
 </context>
 <context>
     <name>DocumentController</name>
@@ -230,6 +304,13 @@ Ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>LocaleNumbers</name>
+    <message>
+        <source>&quot;%1&quot; may hold a thousands separator: type the number without it, with a comma or a point as the decimal mark (2,5 or 2.5)</source>
+        <translation>„%1“ enthält vielleicht ein Tausendertrennzeichen: Geben Sie die Zahl ohne es ein, mit einem Komma oder einem Punkt als Dezimalzeichen (2,5 oder 2.5)</translation>
+    </message>
+</context>
+<context>
     <name>MakeWaveCommand</name>
     <message>
         <source>Duration</source>
@@ -270,6 +351,29 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>Wrote %1: %2 s, %3 samples.</source>
         <translation>%1 geschrieben: %2 s, %3 Samples.</translation>
+    </message>
+</context>
+<context>
+    <name>ManualWindow</name>
+    <message>
+        <source>Brimsol Manual</source>
+        <translation>Brimsol-Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>&amp;Forward</source>
+        <translation>&amp;Vor</translation>
+    </message>
+    <message>
+        <source>&amp;Contents</source>
+        <translation>&amp;Inhalt</translation>
+    </message>
+    <message>
+        <source>%1 – Brimsol Manual</source>
+        <translation>%1 – Brimsol-Handbuch</translation>
     </message>
 </context>
 <context>
@@ -357,16 +461,16 @@ Nicht abgespielt: %1</translation>
 <context>
     <name>ReloadBar</name>
     <message>
-        <source>&amp;Reload</source>
-        <translation>&amp;Neu laden</translation>
-    </message>
-    <message>
         <source>&amp;Keep This Table</source>
         <translation>Diese Tabelle &amp;behalten</translation>
     </message>
     <message>
         <source>%1 was changed by another program. Reload it?</source>
         <translation>%1 wurde von einem anderen Programm geändert. Neu laden?</translation>
+    </message>
+    <message>
+        <source>Relo&amp;ad</source>
+        <translation>Neu l&amp;aden</translation>
     </message>
 </context>
 <context>
@@ -378,6 +482,10 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>Cancelling ...</source>
         <translation>Wird abgebrochen ...</translation>
+    </message>
+    <message>
+        <source>Stop writing the wave file; nothing is written</source>
+        <translation>Das Schreiben der Wave-Datei abbrechen; nichts wird geschrieben</translation>
     </message>
 </context>
 <context>
@@ -523,14 +631,6 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>Dupl&amp;icate Row</source>
         <translation>Zeile &amp;verdoppeln</translation>
-    </message>
-    <message>
-        <source>Delete Ro&amp;ws</source>
-        <translation>Zeilen lö&amp;schen</translation>
-    </message>
-    <message>
-        <source>Move Row &amp;Up</source>
-        <translation>Zeile nach &amp;oben</translation>
     </message>
     <message>
         <source>Move Row Dow&amp;n</source>
@@ -716,6 +816,14 @@ Nicht abgespielt: %1</translation>
         <source>Dropped into</source>
         <translation>Abgelegt in</translation>
     </message>
+    <message>
+        <source>Delete Row&amp;s</source>
+        <translation>Zeilen &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Move Row Up</source>
+        <translation>Zeile nach &amp;oben</translation>
+    </message>
 </context>
 <context>
     <name>WaveformView</name>
@@ -734,6 +842,85 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>%1 pixels per sample</source>
         <translation>%1 Pixel pro Sample</translation>
+    </message>
+</context>
+<context>
+    <name>WindowHelp</name>
+    <message>
+        <source>&lt;b&gt;The table of voices.&lt;/b&gt; Each row is one voice of 25 partials: its wave file name (&quot;sine.wav&quot; for sine partials), main volume, AM and FM wave files, main frequency in Hz, the amplitudes of harmonics 2 to 25 and the start phases of the 25 partials in radians. Type into a cell to replace its text; Enter, Tab and the arrow keys commit it and move on, F2 edits it in place and Escape drops the entry. A cell&apos;s tooltip says what its column takes.</source>
+        <translation>&lt;b&gt;Die Tabelle der Stimmen.&lt;/b&gt; Jede Zeile ist eine Stimme aus 25 Teiltönen: ihr Wave-Dateiname („sine.wav“ für Sinus-Teiltöne), die Hauptlautstärke, die AM- und FM-Wave-Dateien, die Grundfrequenz in Hz, die Amplituden der Harmonischen 2 bis 25 und die Startphasen der 25 Teiltöne im Bogenmaß. Tippen Sie in eine Zelle, um ihren Text zu ersetzen; Eingabe, Tab und die Pfeiltasten übernehmen ihn und gehen weiter, F2 bearbeitet ihn an Ort und Stelle, Escape verwirft die Eingabe. Der Tooltip einer Zelle nennt, was ihre Spalte annimmt.</translation>
+    </message>
+    <message>
+        <source>Selects every cell of the table (Ctrl+A).</source>
+        <translation>Wählt alle Zellen der Tabelle aus (Strg+A).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Duration (in seconds)&lt;/b&gt;: the length of the sound, a number from 0.001 to 1000. It is saved in the table file.</source>
+        <translation>&lt;b&gt;Dauer (in Sekunden)&lt;/b&gt;: die Länge des Klangs, eine Zahl von 0,001 bis 1000. Sie wird in der Tabellendatei gespeichert.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Main Freq starts at harmonic N&lt;/b&gt;: a whole number from 1 to 100. The Main Frequency is harmonic N; the further partials are harmonics N + 1, N + 2, ... of the Main Frequency divided by N.</source>
+        <translation>&lt;b&gt;Grundfrequenz liegt auf Harmonischer N&lt;/b&gt;: eine ganze Zahl von 1 bis 100. Die Grundfrequenz ist die Harmonische N; die weiteren Teiltöne sind die Harmonischen N + 1, N + 2, ... der durch N geteilten Grundfrequenz.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Volume Adjust&lt;/b&gt;: every voice&apos;s volume is multiplied by this number; any number, zero and negative ones included.</source>
+        <translation>&lt;b&gt;Lautstärkefaktor&lt;/b&gt;: die Lautstärke jeder Stimme wird mit dieser Zahl multipliziert; jede Zahl, auch null und negative.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Play Wave File&lt;/b&gt;: when checked, Make Wave File plays the file once it is written.</source>
+        <translation>&lt;b&gt;Wave-Datei abspielen&lt;/b&gt;: wenn angekreuzt, spielt „Wave-Datei erzeugen“ die Datei ab, sobald sie geschrieben ist.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Make Wave File&lt;/b&gt; checks the fields, asks for the output file and renders every voice of the table into one 96 kHz mono 16-bit wave file (Ctrl+R).</source>
+        <translation>&lt;b&gt;Wave-Datei erzeugen&lt;/b&gt; prüft die Felder, fragt nach der Ausgabedatei und rendert jede Stimme der Tabelle in eine Wave-Datei (96 kHz, mono, 16 Bit) (Strg+R).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Open Table...&lt;/b&gt; opens a table file, asking first about unsaved changes (Ctrl+O).</source>
+        <translation>&lt;b&gt;Tabelle öffnen...&lt;/b&gt; öffnet eine Tabellendatei und fragt zuerst nach ungespeicherten Änderungen (Strg+O).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Save Table&lt;/b&gt; saves the table and the settings in the table file, and asks for a name the first time (Ctrl+S).</source>
+        <translation>&lt;b&gt;Tabelle speichern&lt;/b&gt; speichert die Tabelle und die Einstellungen in der Tabellendatei und fragt beim ersten Mal nach einem Namen (Strg+S).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Preview&lt;/b&gt; renders the table, at most its first 10 s, into memory and plays it; no file is written (F5).</source>
+        <translation>&lt;b&gt;Vorhören&lt;/b&gt; rendert die Tabelle, höchstens ihre ersten 10 s, in den Speicher und spielt sie ab; keine Datei wird geschrieben (F5).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Play/Stop&lt;/b&gt; plays the last sound, or stops the one playing (Space).</source>
+        <translation>&lt;b&gt;Abspielen/Stopp&lt;/b&gt; spielt den letzten Klang ab oder hält den laufenden an (Leertaste).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Stop&lt;/b&gt; stops the player.</source>
+        <translation>&lt;b&gt;Stopp&lt;/b&gt; hält die Wiedergabe an.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Replay&lt;/b&gt; plays the last sound again, once.</source>
+        <translation>&lt;b&gt;Wiederholen&lt;/b&gt; spielt den letzten Klang noch einmal ab, einmal.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Live Audition&lt;/b&gt; loops the preview and switches to the new sound after every accepted change of a cell, a field or a row.</source>
+        <translation>&lt;b&gt;Live-Abhören&lt;/b&gt; spielt die Vorschau in einer Schleife und wechselt nach jeder angenommenen Änderung einer Zelle, eines Felds oder einer Zeile zum neuen Klang.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Output Device...&lt;/b&gt; chooses the audio device that plays the sound; the choice is remembered.</source>
+        <translation>&lt;b&gt;Ausgabegerät...&lt;/b&gt; wählt das Audiogerät, das den Klang abspielt; die Wahl wird gespeichert.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The waveform&lt;/b&gt; of the last rendered sound or written file. The mouse wheel or + and - zoom in and out down to single samples, 0 shows the whole sound. Samples clamped at full scale are marked in red; a line shows the play position.</source>
+        <translation>&lt;b&gt;Die Wellenform&lt;/b&gt; des zuletzt gerenderten Klangs oder der geschriebenen Datei. Das Mausrad oder + und - vergrößern und verkleinern bis zu einzelnen Samples, 0 zeigt den ganzen Klang. Bei Vollaussteuerung begrenzte Samples sind rot markiert; eine Linie zeigt die Wiedergabeposition.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The spectrum&lt;/b&gt; of the last rendered sound in dBFS (0 to -120) from 20 Hz to 48 kHz. Dashed lines mark the partials of the current row.</source>
+        <translation>&lt;b&gt;Das Spektrum&lt;/b&gt; des zuletzt gerenderten Klangs in dBFS (0 bis -120) von 20 Hz bis 48 kHz. Gestrichelte Linien markieren die Teiltöne der aktuellen Zeile.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Reload&lt;/b&gt; opens the table file again as the other program left it.</source>
+        <translation>&lt;b&gt;Neu laden&lt;/b&gt; öffnet die Tabellendatei erneut, so wie das andere Programm sie hinterlassen hat.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Keep This Table&lt;/b&gt; keeps the table as it is here; the next Save asks before it writes over the other program&apos;s file.</source>
+        <translation>&lt;b&gt;Diese Tabelle behalten&lt;/b&gt; behält die Tabelle, wie sie hier ist; das nächste Speichern fragt, bevor es die Datei des anderen Programms überschreibt.</translation>
     </message>
 </context>
 </TS>

@@ -138,6 +138,80 @@ Le remplacer ?</translation>
         <source>Make Wave File</source>
         <translation>Créer le fichier WAV</translation>
     </message>
+    <message>
+        <source>Brimsol &amp;Manual</source>
+        <translation>&amp;Manuel de Brimsol</translation>
+    </message>
+    <message>
+        <source>&amp;What&apos;s This?</source>
+        <translation>&amp;Qu’est-ce que c’est ?</translation>
+    </message>
+    <message>
+        <source>Previe&amp;w</source>
+        <translation>&amp;Aperçu</translation>
+    </message>
+    <message>
+        <source>Pla&amp;y/Stop</source>
+        <translation>&amp;Lire/Arrêter</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Arrê&amp;t</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Rejouer</translation>
+    </message>
+    <message>
+        <source>&amp;Live Audition</source>
+        <translation>Écoute en &amp;direct</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>&amp;Périphérique de sortie...</translation>
+    </message>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>Affic&amp;hage</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>Forme d’&amp;onde</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spectre</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Zoom &amp;avant</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Zoom a&amp;rrière</translation>
+    </message>
+    <message>
+        <source>Zoom to &amp;Fit</source>
+        <translation>&amp;Tout afficher</translation>
+    </message>
+    <message>
+        <source>So&amp;und</source>
+        <translation>&amp;Son</translation>
+    </message>
+    <message>
+        <source>%1 is still being written.
+Stop writing it and quit? The file is not written.</source>
+        <translation>%1 est encore en cours d’écriture.
+Arrêter l’écriture et quitter ? Le fichier n’est pas écrit.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop and Quit</source>
+        <translation>&amp;Arrêter et quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Writing</source>
+        <translation>&amp;Continuer l’écriture</translation>
+    </message>
 </context>
 <context>
     <name>DocumentController</name>
@@ -230,6 +304,13 @@ Le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>LocaleNumbers</name>
+    <message>
+        <source>&quot;%1&quot; may hold a thousands separator: type the number without it, with a comma or a point as the decimal mark (2,5 or 2.5)</source>
+        <translation>« %1 » contient peut-être un séparateur de milliers : tapez le nombre sans lui, avec une virgule ou un point comme séparateur décimal (2,5 ou 2.5)</translation>
+    </message>
+</context>
+<context>
     <name>MakeWaveCommand</name>
     <message>
         <source>Duration</source>
@@ -270,6 +351,29 @@ Non joué : %1</translation>
     <message>
         <source>Wrote %1: %2 s, %3 samples.</source>
         <translation>%1 écrit : %2 s, %3 échantillons.</translation>
+    </message>
+</context>
+<context>
+    <name>ManualWindow</name>
+    <message>
+        <source>Brimsol Manual</source>
+        <translation>Manuel de Brimsol</translation>
+    </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Précédent</translation>
+    </message>
+    <message>
+        <source>&amp;Forward</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>&amp;Contents</source>
+        <translation>&amp;Sommaire</translation>
+    </message>
+    <message>
+        <source>%1 – Brimsol Manual</source>
+        <translation>%1 – Manuel de Brimsol</translation>
     </message>
 </context>
 <context>
@@ -357,16 +461,16 @@ Non joué : %1</translation>
 <context>
     <name>ReloadBar</name>
     <message>
-        <source>&amp;Reload</source>
-        <translation>&amp;Recharger</translation>
-    </message>
-    <message>
         <source>&amp;Keep This Table</source>
         <translation>&amp;Garder cette table</translation>
     </message>
     <message>
         <source>%1 was changed by another program. Reload it?</source>
         <translation>%1 a été modifié par un autre programme. Le recharger ?</translation>
+    </message>
+    <message>
+        <source>Relo&amp;ad</source>
+        <translation>Rech&amp;arger</translation>
     </message>
 </context>
 <context>
@@ -378,6 +482,10 @@ Non joué : %1</translation>
     <message>
         <source>Cancelling ...</source>
         <translation>Annulation ...</translation>
+    </message>
+    <message>
+        <source>Stop writing the wave file; nothing is written</source>
+        <translation>Arrêter l’écriture du fichier WAV ; rien n’est écrit</translation>
     </message>
 </context>
 <context>
@@ -523,14 +631,6 @@ Non joué : %1</translation>
     <message>
         <source>Dupl&amp;icate Row</source>
         <translation>D&amp;upliquer la ligne</translation>
-    </message>
-    <message>
-        <source>Delete Ro&amp;ws</source>
-        <translation>&amp;Supprimer les lignes</translation>
-    </message>
-    <message>
-        <source>Move Row &amp;Up</source>
-        <translation>Monter la l&amp;igne</translation>
     </message>
     <message>
         <source>Move Row Dow&amp;n</source>
@@ -716,6 +816,14 @@ Non joué : %1</translation>
         <source>Dropped into</source>
         <translation>Déposé dans</translation>
     </message>
+    <message>
+        <source>Delete Row&amp;s</source>
+        <translation>&amp;Supprimer les lignes</translation>
+    </message>
+    <message>
+        <source>&amp;Move Row Up</source>
+        <translation>&amp;Monter la ligne</translation>
+    </message>
 </context>
 <context>
     <name>WaveformView</name>
@@ -734,6 +842,85 @@ Non joué : %1</translation>
     <message>
         <source>%1 pixels per sample</source>
         <translation>%1 pixels par échantillon</translation>
+    </message>
+</context>
+<context>
+    <name>WindowHelp</name>
+    <message>
+        <source>&lt;b&gt;The table of voices.&lt;/b&gt; Each row is one voice of 25 partials: its wave file name (&quot;sine.wav&quot; for sine partials), main volume, AM and FM wave files, main frequency in Hz, the amplitudes of harmonics 2 to 25 and the start phases of the 25 partials in radians. Type into a cell to replace its text; Enter, Tab and the arrow keys commit it and move on, F2 edits it in place and Escape drops the entry. A cell&apos;s tooltip says what its column takes.</source>
+        <translation>&lt;b&gt;La table des voix.&lt;/b&gt; Chaque ligne est une voix de 25 partiels : son nom de fichier WAV (« sine.wav » pour des partiels sinusoïdaux), son volume principal, ses fichiers WAV de modulation AM et FM, sa fréquence principale en Hz, les amplitudes des harmoniques 2 à 25 et les phases de départ des 25 partiels en radians. Tapez dans une cellule pour remplacer son texte ; Entrée, Tab et les flèches le valident et passent à la suivante, F2 le modifie sur place et Échap abandonne la saisie. L’infobulle d’une cellule indique ce que sa colonne accepte.</translation>
+    </message>
+    <message>
+        <source>Selects every cell of the table (Ctrl+A).</source>
+        <translation>Sélectionne toutes les cellules de la table (Ctrl+A).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Duration (in seconds)&lt;/b&gt;: the length of the sound, a number from 0.001 to 1000. It is saved in the table file.</source>
+        <translation>&lt;b&gt;Durée (en secondes)&lt;/b&gt; : la longueur du son, un nombre de 0,001 à 1000. Elle est enregistrée dans le fichier de la table.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Main Freq starts at harmonic N&lt;/b&gt;: a whole number from 1 to 100. The Main Frequency is harmonic N; the further partials are harmonics N + 1, N + 2, ... of the Main Frequency divided by N.</source>
+        <translation>&lt;b&gt;La fréquence principale est l’harmonique N&lt;/b&gt; : un nombre entier de 1 à 100. La fréquence principale est l’harmonique N ; les partiels suivants sont les harmoniques N + 1, N + 2, ... de la fréquence principale divisée par N.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Volume Adjust&lt;/b&gt;: every voice&apos;s volume is multiplied by this number; any number, zero and negative ones included.</source>
+        <translation>&lt;b&gt;Ajustement du volume&lt;/b&gt; : le volume de chaque voix est multiplié par ce nombre ; tout nombre, zéro et nombres négatifs compris.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Play Wave File&lt;/b&gt;: when checked, Make Wave File plays the file once it is written.</source>
+        <translation>&lt;b&gt;Jouer le fichier WAV&lt;/b&gt; : coché, « Créer le fichier WAV » joue le fichier une fois écrit.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Make Wave File&lt;/b&gt; checks the fields, asks for the output file and renders every voice of the table into one 96 kHz mono 16-bit wave file (Ctrl+R).</source>
+        <translation>&lt;b&gt;Créer le fichier WAV&lt;/b&gt; vérifie les champs, demande le fichier de sortie et rend chaque voix de la table dans un seul fichier WAV mono 16 bits à 96 kHz (Ctrl+R).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Open Table...&lt;/b&gt; opens a table file, asking first about unsaved changes (Ctrl+O).</source>
+        <translation>&lt;b&gt;Ouvrir une table...&lt;/b&gt; ouvre un fichier de table, en demandant d’abord ce qu’il faut faire des modifications non enregistrées (Ctrl+O).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Save Table&lt;/b&gt; saves the table and the settings in the table file, and asks for a name the first time (Ctrl+S).</source>
+        <translation>&lt;b&gt;Enregistrer la table&lt;/b&gt; enregistre la table et les réglages dans le fichier de la table, et demande un nom la première fois (Ctrl+S).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Preview&lt;/b&gt; renders the table, at most its first 10 s, into memory and plays it; no file is written (F5).</source>
+        <translation>&lt;b&gt;Aperçu&lt;/b&gt; rend la table, au plus ses 10 premières secondes, en mémoire et la joue ; aucun fichier n’est écrit (F5).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Play/Stop&lt;/b&gt; plays the last sound, or stops the one playing (Space).</source>
+        <translation>&lt;b&gt;Lire/Arrêter&lt;/b&gt; joue le dernier son, ou arrête celui qui joue (Espace).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Stop&lt;/b&gt; stops the player.</source>
+        <translation>&lt;b&gt;Arrêt&lt;/b&gt; arrête la lecture.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Replay&lt;/b&gt; plays the last sound again, once.</source>
+        <translation>&lt;b&gt;Rejouer&lt;/b&gt; joue encore une fois le dernier son.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Live Audition&lt;/b&gt; loops the preview and switches to the new sound after every accepted change of a cell, a field or a row.</source>
+        <translation>&lt;b&gt;Écoute en direct&lt;/b&gt; joue l’aperçu en boucle et passe au nouveau son après chaque modification acceptée d’une cellule, d’un champ ou d’une ligne.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Output Device...&lt;/b&gt; chooses the audio device that plays the sound; the choice is remembered.</source>
+        <translation>&lt;b&gt;Périphérique de sortie...&lt;/b&gt; choisit le périphérique audio qui joue le son ; le choix est mémorisé.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The waveform&lt;/b&gt; of the last rendered sound or written file. The mouse wheel or + and - zoom in and out down to single samples, 0 shows the whole sound. Samples clamped at full scale are marked in red; a line shows the play position.</source>
+        <translation>&lt;b&gt;La forme d’onde&lt;/b&gt; du dernier son rendu ou du dernier fichier écrit. La molette ou + et - zooment jusqu’aux échantillons isolés, 0 montre tout le son. Les échantillons écrêtés à pleine échelle sont marqués en rouge ; une ligne montre la position de lecture.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The spectrum&lt;/b&gt; of the last rendered sound in dBFS (0 to -120) from 20 Hz to 48 kHz. Dashed lines mark the partials of the current row.</source>
+        <translation>&lt;b&gt;Le spectre&lt;/b&gt; du dernier son rendu en dBFS (0 à -120) de 20 Hz à 48 kHz. Des lignes pointillées marquent les partiels de la ligne courante.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Reload&lt;/b&gt; opens the table file again as the other program left it.</source>
+        <translation>&lt;b&gt;Recharger&lt;/b&gt; rouvre le fichier de la table tel que l’autre programme l’a laissé.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Keep This Table&lt;/b&gt; keeps the table as it is here; the next Save asks before it writes over the other program&apos;s file.</source>
+        <translation>&lt;b&gt;Garder cette table&lt;/b&gt; garde la table telle qu’elle est ici ; le prochain enregistrement demande avant d’écraser le fichier de l’autre programme.</translation>
     </message>
 </context>
 </TS>
