@@ -26,6 +26,7 @@ class QMenuBar;
 class QTableView;
 class ReloadBar;
 class SoundPanel;
+class StatusLine;
 class TableEditor;
 class ToneTableModel;
 class WindowQuestions;
@@ -57,6 +58,8 @@ public:
     /// The table file: open, save, the modified state and the title.
     DocumentController* Document() const { return m_document; }
     MakeWaveCommand* MakeWave() const { return m_makeWave; }
+    /// The status line below the window: at most three lines, the rest one click away.
+    StatusLine* Status() const { return m_status; }
     /// True while the table or the fields hold changes that were not saved.
     bool IsModified() const;
     /// The absolute path of the table file, or empty for a table not saved yet ("Untitled").
@@ -92,6 +95,8 @@ protected:
 private:
     void BuildGrid();
     void BuildStatusBar();
+    /// Every row of the grid one fixed height.
+    void MakeRowsUniform();
     void BuildLayout();
     void ConnectFields();
     void BuildActions();
@@ -99,9 +104,13 @@ private:
     void UpdateRecentMenu();
     void BuildSoundPanel();
     void ConnectDocument();
+    /// The busy bar and Cancel in the status bar while a large table is read.
+    void BuildOpenProgress();
     void RestoreWindowSize();
     void SetRunning(bool running);
     void ShowStatus(const QString& text);
+    /// Adds the lines of `text` and `moreLines` counted ones below the status.
+    void AppendStatus(const QString& text, qsizetype moreLines = 0);
 
     /// The document's settings in the fields.
     void ShowSettings();
@@ -135,7 +144,7 @@ private:
     QAction* m_quitAction = nullptr;
     QAction* m_aboutAction = nullptr;
     ReloadBar* m_reloadBar = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLine* m_status = nullptr;
     QLabel* m_playback = nullptr;
     FieldRow* m_fields = nullptr;
     SoundPanel* m_sound = nullptr;
