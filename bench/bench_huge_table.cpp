@@ -1,7 +1,9 @@
 // The desktop program with a table of a million rows, on the offscreen platform: the whole
 // window (CBrimsolDlg), driven as a user drives it, each step timed by the wall clock.
 //
-//   open     Open of the file until the grid holds every row and the window is idle again
+//   open     Open of the file until the grid holds every row and the window is idle again;
+//            open_longest_stall_ms is the longest the event loop was kept from running
+//            meanwhile (the call itself included): what a user feels as a frozen window
 //   scroll   one page down, drawn; the median of 40 jumps to spread positions, and the jump
 //            to the last row
 //   edit     one typed cell (through the model, as an editor commits), until the window is
@@ -101,16 +103,25 @@ int main(int argc, char** argv) {
     Settle(window);
 
     QElapsedTimer clock;
+    QElapsedTimer stall;
     clock.start();
+    stall.start();
     if (!window.OpenTableFile(path)) {
         std::fprintf(stderr, "not opened\n");
         return 1;
     }
-    // A large table is read on a worker: wait until it is in the grid.
+    double longestStallMs = double(stall.nsecsElapsed()) / 1e6;
+    // A large table is read on a worker: wait until it is in the grid, the loop woken every
+    // 10 ms by a timer so that a stall shows as a long gap between two wake-ups.
+    QTimer tick;
+    tick.start(10);
     while (window.Model()->rowCount() < rows) {
+        stall.restart();
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        longestStallMs = std::max(longestStallMs, double(stall.nsecsElapsed()) / 1e6);
         if (clock.elapsed() > 600000) return 1;
     }
+    tick.stop();
     Settle(window);
     const double openMs = double(clock.nsecsElapsed()) / 1e6;
 
@@ -147,9 +158,10 @@ int main(int argc, char** argv) {
     }
 
     std::printf(
-        "rows %d\nopen_ms %.1f\nscroll_jump_median_ms %.2f\nscroll_to_end_ms %.2f\n"
+        "rows %d\nopen_ms %.1f\nopen_longest_stall_ms %.1f\nscroll_jump_median_ms "
+        "%.2f\nscroll_to_end_ms %.2f\n"
         "edit_median_ms %.1f\n",
-        rows, openMs, Median(jumps), bottomMs, Median(edits));
+        rows, openMs, longestStallMs, Median(jumps), bottomMs, Median(edits));
     // The window asks nothing on the way out.
     window.Document()->SetModified(false);
     return 0;
