@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -33,6 +35,7 @@
 #include "ReloadBar.h"
 #include "SoundPanel.h"
 #include "SpectrumView.h"
+#include "StatusLine.h"
 #include "TableEditor.h"
 #include "ToneTableModel.h"
 #include "ToneTableView.h"
@@ -71,6 +74,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(CBrimsolApp::Icon());
 
     BuildGrid();
+    MakeRowsUniform();
     m_reloadBar = new ReloadBar(this);
     connect(m_reloadBar, &ReloadBar::reloadRequested, this, [this] {
         if (!IsRunning()) m_document->Reload();
@@ -93,6 +97,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
     BuildKeys();
     ConnectFields();
     ConnectDocument();
+    BuildOpenProgress();
 
     ShowSettings();
     OnSoundEdit();
@@ -138,12 +143,17 @@ void CBrimsolDlg::BuildGrid() {
     });
 }
 
+void CBrimsolDlg::MakeRowsUniform() {
+    // Rows of one fixed height: the view then places any row by arithmetic and never measures
+    // one, so a table of a million rows scrolls as one of ten.
+    QHeaderView* rows = m_grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(rows->defaultSectionSize());
+}
+
 void CBrimsolDlg::BuildStatusBar() {
-    m_status = new QLabel(this);
-    m_status->setObjectName("status");
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status = new StatusLine(this);
+    m_status->setObjectName("statusLine");
     m_playback = new QLabel(this);
     m_playback->setObjectName("playbackStatus");
     statusBar()->setSizeGripEnabled(false);
@@ -152,7 +162,11 @@ void CBrimsolDlg::BuildStatusBar() {
 }
 
 void CBrimsolDlg::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->SetText(text);
+}
+
+void CBrimsolDlg::AppendStatus(const QString& text, qsizetype moreLines) {
+    m_status->Append(text, moreLines);
 }
 
 void CBrimsolDlg::BuildLayout() {
@@ -191,8 +205,7 @@ void CBrimsolDlg::ConnectFields() {
 
 void CBrimsolDlg::ConnectDocument() {
     connect(m_document, &DocumentController::statusText, this, &CBrimsolDlg::ShowStatus);
-    connect(m_document, &DocumentController::statusAppended, this,
-            [this](const QString& text) { ShowStatus(m_status->text() + "\n" + text); });
+    connect(m_document, &DocumentController::statusAppended, this, &CBrimsolDlg::AppendStatus);
     connect(m_document, &DocumentController::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_document, &DocumentController::modifiedChanged, this, [this](bool modified) {
         setWindowModified(modified);
@@ -218,6 +231,29 @@ void CBrimsolDlg::ConnectDocument() {
             m_closeAfterRun = false;
             close();
         }
+    });
+}
+
+void CBrimsolDlg::BuildOpenProgress() {
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName("openProgress");
+    progress->setRange(0, 0);  // busy: the read gives no fraction
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    auto* cancel = new QPushButton(tr("&Cancel Opening"), this);
+    cancel->setObjectName("cancelOpen");
+    statusBar()->addPermanentWidget(progress);
+    statusBar()->addPermanentWidget(cancel);
+    progress->hide();
+    cancel->hide();
+    connect(cancel, &QPushButton::clicked, m_document, &DocumentController::CancelLoad);
+    connect(m_document, &DocumentController::loadStarted, this, [progress, cancel] {
+        progress->show();
+        cancel->show();
+    });
+    connect(m_document, &DocumentController::loadEnded, this, [progress, cancel] {
+        progress->hide();
+        cancel->hide();
     });
 }
 
@@ -460,9 +496,9 @@ void CBrimsolDlg::closeEvent(QCloseEvent* event) {
 
 void CBrimsolDlg::BuildSoundPanel() {
     m_sound = new SoundPanel(this);
-    connect(m_sound, &SoundPanel::statusText, m_status, &QLabel::setText);
+    connect(m_sound, &SoundPanel::statusText, this, &CBrimsolDlg::ShowStatus);
     connect(m_sound, &SoundPanel::fileAnalysed, this,
-            [this](const QString& text) { ShowStatus(m_status->text() + "\n" + text); });
+            [this](const QString& text) { AppendStatus(text); });
     connect(m_sound, &SoundPanel::playbackText, m_playback, &QLabel::setText);
     connect(m_model, &ToneTableModel::TableEdited, this, &CBrimsolDlg::OnSoundEdit);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -27,6 +27,7 @@ class QMenuBar;
 class QTableView;
 class ReloadBar;
 class SoundPanel;
+class StatusLine;
 class TableEditor;
 class ToneTableModel;
 class WindowQuestions;
@@ -62,6 +63,8 @@ public:
     MakeWaveCommand* MakeWave() const { return m_makeWave; }
     /// The Brimsol Manual's window, once Help > Brimsol Manual (F1) has opened it; else null.
     ManualWindow* Manual() const { return m_manual; }
+    /// The status line below the window: at most three lines, the rest one click away.
+    StatusLine* Status() const { return m_status; }
     /// True while the table or the fields hold changes that were not saved.
     bool IsModified() const;
     /// The absolute path of the table file, or empty for a table not saved yet ("Untitled").
@@ -99,6 +102,8 @@ protected:
 private:
     void BuildGrid();
     void BuildStatusBar();
+    /// Every row of the grid one fixed height.
+    void MakeRowsUniform();
     void BuildLayout();
     void ConnectFields();
     void BuildActions();
@@ -112,9 +117,13 @@ private:
     void BuildSoundAndViewMenus();
     void BuildKeys();
     void ConnectDocument();
+    /// The busy bar and Cancel in the status bar while a large table is read.
+    void BuildOpenProgress();
     void RestoreWindowSize();
     void SetRunning(bool running);
     void ShowStatus(const QString& text);
+    /// Adds the lines of `text` and `moreLines` counted ones below the status.
+    void AppendStatus(const QString& text, qsizetype moreLines = 0);
 
     /// The document's settings in the fields.
     void ShowSettings();
@@ -152,7 +161,7 @@ private:
     QAction* m_whatsThisAction = nullptr;
     ManualWindow* m_manual = nullptr;
     ReloadBar* m_reloadBar = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLine* m_status = nullptr;
     QLabel* m_playback = nullptr;
     FieldRow* m_fields = nullptr;
     SoundPanel* m_sound = nullptr;

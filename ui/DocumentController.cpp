@@ -8,6 +8,10 @@
 #include <QTableView>
 #include <QUndoStack>
 
+#include <algorithm>
+
+#include "StatusLine.h"
+#include "TableLoader.h"
 #include "ToneTableModel.h"
 #include "files/SafeFile.h"
 #include "table/ToneTable.h"
@@ -37,6 +41,8 @@ DocumentController::DocumentController(ToneTableModel* model, QTableView* grid, 
     connect(m_undo, &QUndoStack::cleanChanged, this,
             [this] { emit modifiedChanged(IsModified()); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentController::OnFileChanged);
+    m_loader = new TableLoader(this);
+    connect(m_loader, &TableLoader::finished, this, &DocumentController::OnLoadFinished);
 }
 
 const brimsol::ToneDocument& DocumentController::Document() {
@@ -86,6 +92,7 @@ bool DocumentController::CheckFields(brimsol::SettingsCheck& check) {
 
 bool DocumentController::New() {
     if (!MaybeSave()) return false;
+    CancelLoad();
     m_document.Reset();
     Watch();
     m_model->SetFolder({});
@@ -110,7 +117,10 @@ void DocumentController::OpenChosen() {
 
 void DocumentController::OpenRecent(const QString& path) {
     if (!MaybeSave()) return;
-    if (Load(path)) return;
+    Load(path, true);
+}
+
+void DocumentController::ForgetRecentFile(const QString& path) {
     // Gone or no longer a table: the warning said why; the entry goes.
     QSettings settings;
     QStringList list = settings.value(kRecentFilesKey).toStringList();
@@ -123,14 +133,57 @@ bool DocumentController::Reload() {
     return Load(TablePath());
 }
 
-bool DocumentController::Load(const QString& path) {
+bool DocumentController::IsLoading() const {
+    return m_loader->IsLoading();
+}
+
+void DocumentController::CancelLoad() {
+    if (!IsLoading()) return;
+    m_loader->Cancel();
+    if (m_lockedForLoad) m_model->SetLocked(false);
+    m_lockedForLoad = false;
+    emit statusText(tr("Cancelled: the table was not opened."));
+    emit loadEnded(false);
+}
+
+bool DocumentController::Load(const QString& path, bool fromRecent) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const brimsol::ToneDocument::LoadResult loaded = m_document.Load(LocalPath(absolute));
-    if (!loaded.ok) {
+    if (IsLoading()) CancelLoad();
+    if (QFileInfo(absolute).size() > kBackgroundReadBytes) {
+        m_recentEntry = fromRecent ? path : QString();
+        m_lockedForLoad = !m_model->IsLocked();
+        m_model->SetLocked(true);  // an edit now would be lost when the new table arrives
+        m_loader->Start(LocalPath(absolute));
+        emit statusText(tr("Opening %1 ...").arg(Native(absolute)));
+        emit loadStarted(absolute);
+        return true;
+    }
+    LoadedTable loaded;
+    loaded.path = LocalPath(absolute);
+    loaded.result = loaded.document.Load(loaded.path);
+    const bool opened = TakeLoaded(loaded);
+    if (!opened && fromRecent) ForgetRecentFile(path);
+    return opened;
+}
+
+void DocumentController::OnLoadFinished() {
+    std::unique_ptr<LoadedTable> loaded = m_loader->TakeResult();
+    if (!loaded) return;
+    if (m_lockedForLoad) m_model->SetLocked(false);
+    m_lockedForLoad = false;
+    const bool opened = TakeLoaded(*loaded);
+    if (!opened && !m_recentEntry.isEmpty()) ForgetRecentFile(m_recentEntry);
+    emit loadEnded(opened);
+}
+
+bool DocumentController::TakeLoaded(LoadedTable& loaded) {
+    const QString absolute = FromLocal(loaded.path);
+    if (!loaded.result.ok) {
         m_questions->ShowWarning(
-            tr("The table was not opened.\n%1").arg(QString::fromStdString(loaded.error)));
+            tr("The table was not opened.\n%1").arg(QString::fromStdString(loaded.result.error)));
         return false;
     }
+    m_document = std::move(loaded.document);
     Watch();
     m_model->SetFolder(m_document.Folder());
     m_model->SetTable(m_document.Table());
@@ -139,7 +192,7 @@ bool DocumentController::Load(const QString& path) {
     UpdateTitle();
     AddRecentFile(absolute);
     emit statusText(tr("Opened %1.").arg(Native(absolute)));
-    MarkMissingFiles(loaded.missingFiles);
+    MarkMissingFiles(loaded.result.missingFiles);
     return true;
 }
 
@@ -214,20 +267,24 @@ bool DocumentController::MaybeSave() {
 
 void DocumentController::MarkMissingFiles(const std::vector<brimsol::MissingWaveFile>& missing) {
     if (missing.empty()) return;
-    QStringList listed;
-    for (const brimsol::MissingWaveFile& cell : missing) {
+    // The status line keeps a few hundred lines: the cells after those are only counted.
+    const auto listed = std::min<qsizetype>(qsizetype(missing.size()), StatusLine::kMaxKeptLines);
+    QStringList lines;
+    lines << tr("Missing files (these voices render without their samples):");
+    for (qsizetype i = 0; i < qsizetype(missing.size()); ++i) {
+        const brimsol::MissingWaveFile& cell = missing[std::size_t(i)];
         const QString reason = tr("%1 cannot be opened: %2")
                                    .arg(Native(FromLocal(brimsol::ResolveWaveFileName(
                                             cell.column, cell.name, m_model->Folder()))),
                                         QString::fromStdString(cell.reason));
         m_model->MarkMissingFile(cell.row, cell.column, reason);
-        listed << tr("row %1, \"%2\": \"%3\"")
-                      .arg(cell.row)
-                      .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(cell.column)),
-                           FromLocal(cell.name));
+        if (i >= listed) continue;
+        lines << tr("row %1, \"%2\": \"%3\"")
+                     .arg(cell.row)
+                     .arg(QString::fromStdString(brimsol::ToneTable::HeaderText(cell.column)),
+                          FromLocal(cell.name));
     }
-    emit statusAppended(tr("Missing files (these voices render without their samples): %1")
-                            .arg(listed.join(QStringLiteral("; "))));
+    emit statusAppended(lines.join(QLatin1Char('\n')), qsizetype(missing.size()) - listed);
 }
 
 QStringList DocumentController::RecentFiles() const {

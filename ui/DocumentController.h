@@ -20,7 +20,9 @@
 
 class QTableView;
 class QUndoStack;
+class TableLoader;
 class ToneTableModel;
+struct LoadedTable;
 
 class DocumentController : public QObject {
     Q_OBJECT
@@ -64,8 +66,17 @@ public:
 
     /// The start-up table and fields, as an untitled document; asks first. True when done.
     bool New();
-    /// Asks first, then opens `path`. True on success.
+    /// Files larger than this are read on a worker thread (a million rows take seconds).
+    static constexpr qint64 kBackgroundReadBytes = qint64{1} << 20;
+
+    /// Asks first, then opens `path`. True on success. A file larger than
+    /// kBackgroundReadBytes is read on a worker: true then means that the read has started;
+    /// loadEnded tells how it ended, and until then the table takes no edit.
     bool Open(const QString& path);
+    /// True while a table file is read on the worker.
+    bool IsLoading() const;
+    /// Abandons the read going; the document stays as it was.
+    void CancelLoad();
     /// Asks first, then the file to open.
     void OpenChosen();
     /// Asks first, then opens a recent table; one that no longer opens leaves the list.
@@ -87,8 +98,9 @@ public:
 
 signals:
     void statusText(const QString& text);
-    /// A further line below the status text.
-    void statusAppended(const QString& text);
+    /// Further lines below the status text: those of `text`, then `moreLines` that are only
+    /// counted (a long list names its first entries and counts the rest).
+    void statusAppended(const QString& text, qsizetype moreLines = 0);
     /// "NAME[*] – Brimsol"; the mark shows while IsModified.
     void titleChanged(const QString& title);
     void modifiedChanged(bool modified);
@@ -100,9 +112,19 @@ signals:
     void recentFilesChanged();
     /// Another program changed the table file while nothing here is unsaved.
     void changedOnDisk(const QString& path);
+    /// A table file is read on the worker: the window shows that it is busy and offers Cancel.
+    void loadStarted(const QString& path);
+    /// The read on the worker ended: opened (true), refused or cancelled (false).
+    void loadEnded(bool opened);
 
 private:
-    bool Load(const QString& path);
+    /// Reads `path`, on the worker when it is large; `fromRecent` drops the recent entry of a
+    /// file that does not open.
+    bool Load(const QString& path, bool fromRecent = false);
+    /// Makes `loaded` the document, or says why the file was not opened.
+    bool TakeLoaded(LoadedTable& loaded);
+    void OnLoadFinished();
+    void ForgetRecentFile(const QString& path);
     void MarkMissingFiles(const std::vector<brimsol::MissingWaveFile>& missing);
     void AddRecentFile(const QString& path);
     void Watch();
@@ -116,4 +138,7 @@ private:
     brimsol::ToneDocument m_document;
     bool m_fieldsModified = false;  // the table's changes are on the undo stack
     QFileSystemWatcher m_watcher;
+    TableLoader* m_loader = nullptr;
+    QString m_recentEntry;         // of the read going, when it came from Open Recent
+    bool m_lockedForLoad = false;  // the model was locked by the read going
 };

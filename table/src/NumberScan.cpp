@@ -2,6 +2,7 @@
 
 #include <locale.h>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -63,8 +64,42 @@ std::size_t CountLeadingSpace(std::string_view text) {
     return i;
 }
 
+namespace {
+
+constexpr std::size_t kExactDigits = 15;  // every integer below 10^15 is a double exactly
+
+// Digits with at most one '.', no sign or exponent, at most kExactDigits digits: the value as
+// N / 10^k, N the digits read as an integer and k the count after the point. N < 10^15 < 2^53
+// and 10^k (k <= 15 <= 22) are doubles exactly, so the one division is the correctly rounded
+// quotient of the exact decimal value, the same double strtod gives (the fast path of
+// Clinger's algorithm). False, leaving `value` alone, for any other text.
+bool ShortDecimalToDouble(std::string_view digits, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t n = 0;
+    std::size_t count = 0;
+    std::size_t afterPoint = 0;
+    bool point = false;
+    for (const char c : digits) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > kExactDigits) return false;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        if (point) ++afterPoint;
+    }
+    if (count == 0) return false;
+    value = static_cast<double>(n) / kPowersOfTen[afterPoint];
+    return true;
+}
+
+}  // namespace
+
 double DecimalToDouble(std::string_view digits) {
     if (digits.empty()) return 0.0;
+    double value = 0.0;
+    if (ShortDecimalToDouble(digits, value)) return value;
     const std::string copy(digits);  // strtod_l needs a terminated string
     const locale_t locale = CLocale();
     if (locale == static_cast<locale_t>(0)) return std::strtod(copy.c_str(), nullptr);

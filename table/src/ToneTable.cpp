@@ -108,71 +108,53 @@ bool IsPlainNumber(const std::string& text) {
 
 ToneTable::ToneTable() {
     const auto& headers = Headers();
-    m_cells.assign(headers.begin(), headers.end());
-    m_rowStart = {0, m_cells.size()};
+    m_rows.push_back(std::make_shared<Row>(headers.begin(), headers.end()));
     SetRowCount(3);
     SetCellText(1, kColWaveFile, "sine.wav");
     SetCellText(2, kColWaveFile, "blank");
 }
 
-std::size_t ToneTable::RowWidth(int row) const {
-    const auto r = static_cast<std::size_t>(row);
-    return m_rowStart[r + 1] - m_rowStart[r];
+ToneTable::Row& ToneTable::WritableRow(std::size_t row) {
+    std::shared_ptr<Row>& cells = m_rows[row];
+    // A count of 1 means that no other table holds the row: no other thread can reach it.
+    if (!cells) {
+        cells = std::make_shared<Row>();
+    } else if (cells.use_count() > 1) {
+        cells = std::make_shared<Row>(*cells);
+    }
+    return *cells;
 }
 
 void ToneTable::SetRowCount(int count) {
     if (count < 1) count = 1;
-    const auto rows = static_cast<std::size_t>(count);
-    if (rows < m_rowStart.size() - 1) {
-        m_cells.resize(m_rowStart[rows]);
-        m_rowStart.resize(rows + 1);
-    } else {
-        m_rowStart.resize(rows + 1, m_rowStart.back());
-    }
+    m_rows.resize(static_cast<std::size_t>(count));
 }
 
 const std::string& ToneTable::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return kEmptyText;
-    if (static_cast<std::size_t>(column) >= RowWidth(row)) return kEmptyText;
-    return m_cells[m_rowStart[static_cast<std::size_t>(row)] + static_cast<std::size_t>(column)];
+    const Row* cells = m_rows[static_cast<std::size_t>(row)].get();
+    if (cells == nullptr || static_cast<std::size_t>(column) >= cells->size()) return kEmptyText;
+    return (*cells)[static_cast<std::size_t>(column)];
 }
 
 void ToneTable::SetCellText(int row, int column, const std::string& text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return;
-    const auto r = static_cast<std::size_t>(row);
+    // An equal text changes nothing, and leaves a shared row shared.
+    if (CellText(row, column) == text) return;
+    Row& cells = WritableRow(static_cast<std::size_t>(row));
     const auto c = static_cast<std::size_t>(column);
-    const std::size_t width = RowWidth(row);
-    if (c >= width) {
-        if (text.empty()) return;  // already empty
-        const std::size_t added = c + 1 - width;
-        m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(m_rowStart[r + 1]), added,
-                       std::string());
-        for (std::size_t later = r + 1; later < m_rowStart.size(); ++later)
-            m_rowStart[later] += added;
-    }
-    m_cells[m_rowStart[r] + c] = text;
+    if (c >= cells.size()) cells.resize(c + 1);
+    cells[c] = text;
 }
 
 void ToneTable::InsertRows(int row, int count) {
     if (row < 1 || row > RowCount() || count < 1) return;
-    const auto r = static_cast<std::size_t>(row);
-    // New rows hold no cells: each starts and ends where row `row` started.
-    m_rowStart.insert(m_rowStart.begin() + static_cast<std::ptrdiff_t>(r),
-                      static_cast<std::size_t>(count), m_rowStart[r]);
+    m_rows.insert(m_rows.begin() + row, static_cast<std::size_t>(count), nullptr);
 }
 
 void ToneTable::RemoveRows(int row, int count) {
     if (row < 1 || count < 1 || count > RowCount() - row) return;
-    const auto r = static_cast<std::size_t>(row);
-    const auto n = static_cast<std::size_t>(count);
-    const std::size_t first = m_rowStart[r];
-    const std::size_t removed = m_rowStart[r + n] - first;
-    m_cells.erase(m_cells.begin() + static_cast<std::ptrdiff_t>(first),
-                  m_cells.begin() + static_cast<std::ptrdiff_t>(first + removed));
-    m_rowStart.erase(m_rowStart.begin() + static_cast<std::ptrdiff_t>(r + 1),
-                     m_rowStart.begin() + static_cast<std::ptrdiff_t>(r + n + 1));
-    for (std::size_t later = r + 1; later < m_rowStart.size(); ++later)
-        m_rowStart[later] -= removed;
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
 }
 
 std::vector<std::string> ToneTable::RowCells(int row) const {
@@ -200,6 +182,8 @@ bool ToneTable::IsBlankRow(int row) const {
 bool ToneTable::operator==(const ToneTable& other) const {
     if (RowCount() != other.RowCount()) return false;
     for (int row = 0; row < RowCount(); ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (m_rows[r] == other.m_rows[r]) continue;  // one row shared by both
         for (int column = 0; column < kColumnCount; ++column) {
             if (CellText(row, column) != other.CellText(row, column)) return false;
         }

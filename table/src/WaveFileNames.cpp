@@ -36,6 +36,8 @@ template <class Change>
 ToneTable ChangeFileCells(const ToneTable& table, Change change) {
     ToneTable out = table;
     for (int row = 1; row < table.RowCount(); ++row) {
+        // Only a changed name is stored (SetCellText skips an equal text): the rows whose
+        // names stay as they are stay shared with `table`.
         for (int column : {kColWaveFile, kColAmModulation, kColFmModulation})
             out.SetCellText(row, column, change(column, table.CellText(row, column)));
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,44 @@ TEST(NumberFromText, IsExactForLongDigitStrings) {
     EXPECT_EQ(NumberFromText("0.1000000000000000055511151231257827"), 0.1);
     EXPECT_EQ(NumberFromText("9007199254740993"), 9007199254740992.0);
     EXPECT_EQ(NumberFromText("9007199254740993.0000001"), 9007199254740994.0);
+}
+
+TEST(NumberFromText, ShortDecimalsGiveTheDoubleThatStrtodGives) {
+    // Up to 16 digits with the point anywhere, around the 15-digit edge of the short path.
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string text;
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+        const auto point = random() % (digits + 2);
+        if (point <= static_cast<unsigned>(digits)) text.insert(point, ".");
+        const double expected = std::strtod(text.c_str(), nullptr);  // the "C" locale here
+        ASSERT_EQ(NumberFromText(text), expected) << '"' << text << '"';
+    }
+    for (const char* text : {"999999999999999", "999999999999999.9", ".000000000000001", "0.3",
+                             "123456789012345", "1234567890123456", "6.283185307179586"})
+        EXPECT_EQ(NumberFromText(text), std::strtod(text, nullptr)) << text;
+}
+
+TEST(ToneTableCopies, AnEditOfOneCopyLeavesTheOtherAsItWas) {
+    ToneTable original;
+    original.SetRowCount(1000);
+    for (int row = 1; row < 1000; ++row) original.SetCellText(row, kColMainVolume, "7");
+    ToneTable copy = original;
+    EXPECT_TRUE(copy == original);
+    copy.SetCellText(500, kColMainVolume, "8");
+    copy.SetCellText(501, kColumnCount - 1, "1");
+    copy.InsertRows(3, 2);
+    copy.RemoveRows(900, 5);
+    EXPECT_EQ(original.CellText(500, kColMainVolume), "7");
+    EXPECT_EQ(original.CellText(501, kColumnCount - 1), "");
+    EXPECT_EQ(original.RowCount(), 1000);
+    EXPECT_EQ(copy.CellText(502, kColMainVolume), "8");
+    EXPECT_EQ(copy.CellText(503, kColumnCount - 1), "1");
+    EXPECT_EQ(copy.RowCount(), 997);
+    original.SetCellText(10, kColMainVolume, "9");
+    EXPECT_EQ(copy.CellText(10, kColMainVolume), "7");
+    EXPECT_FALSE(copy == original);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     /// The start-up table: the header row, row 1 "sine.wav", row 2 "blank".
     ToneTable();
 
-    int RowCount() const { return static_cast<int>(m_rowStart.size() - 1); }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
     /// Grows or shrinks to `count` rows (at least 1, the header row); new rows are empty.
     void SetRowCount(int count);
     /// The cell's text; an empty text outside the table.
@@ -87,13 +88,16 @@ public:
     bool operator==(const ToneTable& other) const;
 
 private:
-    // The cells of row r are m_cells[m_rowStart[r] .. m_rowStart[r + 1]): a row holds its cells
-    // up to the last one that was ever given text, and every cell after those is empty. A
-    // table of many short rows so takes little more than its text.
-    std::size_t RowWidth(int row) const;
+    using Row = std::vector<std::string>;
 
-    std::vector<std::string> m_cells;
-    std::vector<std::size_t> m_rowStart{0};
+    /// The row's cells for writing, its own copy made first when another table shares it.
+    Row& WritableRow(std::size_t row);
+
+    // Each row holds its cells up to the last one that was ever given text (every cell after
+    // those is empty); an empty row holds nothing. Rows are shared between copies of a table
+    // and copied when one of the tables first changes them, so a copy of a table of a million
+    // rows costs a pointer a row, and an edit copies the one row it changes.
+    std::vector<std::shared_ptr<Row>> m_rows;
 };
 
 /// The rows a table file keeps: every row up to the last one that is not a blank row
