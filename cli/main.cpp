@@ -1,7 +1,9 @@
 // brimsol-render: renders a tone table given as CSV into a wave file.
 //
 //   brimsol-render TABLE -o OUT.wav [-d SECONDS] [--harmonic-n N] [--volume-adjust X]
-//                  [-q] [--play] [--report]
+//                  [--sample-rate HZ] [--format 16|24|float] [--mix classic|precise]
+//                  [--dither none|tpdf] [--dither-seed N] [--fade-in MS] [--fade-out MS]
+//                  [--fade-shape cosine|linear] [-q] [--play] [--report]
 //   brimsol-render --report FILE.wav
 //   brimsol-render --template
 //
@@ -244,9 +246,25 @@ const char* OptionName(SettingField field) {
         case SettingField::HarmonicN:
             return "--harmonic-n";
         case SettingField::VolumeAdjust:
+            return "--volume-adjust";
+        case SettingField::SampleRate:
+            return "--sample-rate";
+        case SettingField::SampleFormat:
+            return "--format";
+        case SettingField::Mix:
+            return "--mix";
+        case SettingField::Dither:
+            return "--dither";
+        case SettingField::DitherSeed:
+            return "--dither-seed";
+        case SettingField::FadeIn:
+            return "--fade-in";
+        case SettingField::FadeOut:
+            return "--fade-out";
+        case SettingField::FadeShape:
             break;
     }
-    return "--volume-adjust";
+    return "--fade-shape";
 }
 
 struct RenderRequest {
@@ -412,11 +430,15 @@ Exit status:
 
 // The command line as the options leave it.
 struct CommandLine {
-    CLI::App app{"Renders a tone table (CSV) into a 96 kHz mono 16-bit wave file.", kProgram};
+    CLI::App app{
+        "Renders a tone table (CSV) into a mono wave file: 96 kHz 16-bit unless the "
+        "table or the options choose another rate and format.",
+        kProgram};
     RenderRequest request;
     std::string duration;
     std::string harmonicN;
     std::string volumeAdjust;
+    std::string sampleRate, sampleFormat, mix, dither, ditherSeed, fadeIn, fadeOut, fadeShape;
     std::string reportFile;
     bool printTemplate = false;
     bool printVersion = false;
@@ -460,6 +482,25 @@ void SetUpOptions(CommandLine& line) {
     addValue("--volume-adjust", line.volumeAdjust, "X",
              "factor applied to every voice (default: the table's, else 1)",
              CheckVolumeAdjustField);
+    addValue("--sample-rate", line.sampleRate, "HZ",
+             "samples per second, 8000 to 384000 (default: the table's, else 96000)",
+             CheckSampleRateField);
+    addValue("--format", line.sampleFormat, "16|24|float",
+             "sample format: 16-bit, 24-bit or 32-bit float (default: the table's, else 16)",
+             CheckSampleFormatField);
+    addValue("--mix", line.mix, "classic|precise",
+             "classic: rounded after every partial; precise: summed, rounded once", CheckMixField);
+    addValue("--dither", line.dither, "none|tpdf",
+             "TPDF dither before the one rounding (precise mix, 16 or 24 bits)", CheckDitherField);
+    addValue("--dither-seed", line.ditherSeed, "N",
+             "the dither's seed, 0 to 4294967295 (default: the table's, else 1)",
+             CheckDitherSeedField);
+    addValue("--fade-in", line.fadeIn, "MS", "onset ramp in milliseconds, 0 to 1000000",
+             CheckFadeField);
+    addValue("--fade-out", line.fadeOut, "MS", "offset ramp in milliseconds, 0 to 1000000",
+             CheckFadeField);
+    addValue("--fade-shape", line.fadeShape, "cosine|linear",
+             "the ramps' shape: raised cosine (default) or linear", CheckFadeShapeField);
     app.add_flag("-q,--quiet", line.request.quiet, "show no progress line");
     // A file with other hard links is refused by default: the file takes the new contents by
     // a rename, so the other links would go on naming the old ones (as with rsync, or cp
@@ -524,7 +565,18 @@ Outcome CheckValues(CommandLine& line) {
     overrides.duration = given("--duration", line.duration);
     overrides.harmonicN = given("--harmonic-n", line.harmonicN);
     overrides.volumeAdjust = given("--volume-adjust", line.volumeAdjust);
-    const SettingsCheck check = ToneDocument().CheckedSettings(overrides);
+    overrides.sampleRate = given("--sample-rate", line.sampleRate);
+    overrides.sampleFormat = given("--format", line.sampleFormat);
+    overrides.mix = given("--mix", line.mix);
+    overrides.dither = given("--dither", line.dither);
+    overrides.ditherSeed = given("--dither-seed", line.ditherSeed);
+    overrides.fadeIn = given("--fade-in", line.fadeIn);
+    overrides.fadeOut = given("--fade-out", line.fadeOut);
+    overrides.fadeShape = given("--fade-shape", line.fadeShape);
+    SettingsCheck check = ToneDocument().CheckedSettings(overrides);
+    // The settings together are checked once the table's own are known.
+    std::erase_if(check.errors, [](const SettingNote& note) { return note.combination; });
+    check.ok = check.errors.empty();
     if (!NoBadSetting(check, line.request.tablePath)) return kExitBadInput;
     for (const SettingNote& warning : check.warnings)
         PrintWarning(std::string(OptionName(warning.field)) + ": " + warning.message);

@@ -47,7 +47,7 @@ DocumentController::DocumentController(ToneTableModel* model, QTableView* grid, 
 
 const brimsol::ToneDocument& DocumentController::Document() {
     m_document.SetTable(m_model->Table());
-    m_document.SetSettings(m_fields());
+    m_document.SetFieldSettings(m_fields());
     return m_document;
 }
 

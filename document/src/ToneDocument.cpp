@@ -25,30 +25,53 @@ FileIdentity IdentityOf(const struct stat& status) {
     return identity;
 }
 
-const std::optional<std::string>& HeldText(const TableSettings& settings, SettingField field) {
+// Both kinds of holder of the settings' texts have the same members.
+template <typename Texts>
+const std::optional<std::string>& TextOf(const Texts& texts, SettingField field) {
     switch (field) {
         case SettingField::Duration:
-            return settings.duration;
+            return texts.duration;
         case SettingField::HarmonicN:
-            return settings.harmonicN;
+            return texts.harmonicN;
         case SettingField::VolumeAdjust:
+            return texts.volumeAdjust;
+        case SettingField::SampleRate:
+            return texts.sampleRate;
+        case SettingField::SampleFormat:
+            return texts.sampleFormat;
+        case SettingField::Mix:
+            return texts.mix;
+        case SettingField::Dither:
+            return texts.dither;
+        case SettingField::DitherSeed:
+            return texts.ditherSeed;
+        case SettingField::FadeIn:
+            return texts.fadeIn;
+        case SettingField::FadeOut:
+            return texts.fadeOut;
+        case SettingField::FadeShape:
             break;
     }
-    return settings.volumeAdjust;
+    return texts.fadeShape;
+}
+
+const std::optional<std::string>& HeldText(const TableSettings& settings, SettingField field) {
+    return TextOf(settings, field);
 }
 
 const std::optional<std::string>& OverrideText(const SettingOverrides& overrides,
                                                SettingField field) {
-    switch (field) {
-        case SettingField::Duration:
-            return overrides.duration;
-        case SettingField::HarmonicN:
-            return overrides.harmonicN;
-        case SettingField::VolumeAdjust:
-            break;
-    }
-    return overrides.volumeAdjust;
+    return TextOf(overrides, field);
 }
+
+// The sound settings' defaults as their records write them.
+constexpr char kDefaultSampleRateText[] = "96000";
+constexpr char kDefaultSampleFormatText[] = "16-bit";
+constexpr char kDefaultMixText[] = "classic";
+constexpr char kDefaultDitherText[] = "none";
+constexpr char kDefaultDitherSeedText[] = "1";
+constexpr char kDefaultFadeText[] = "0";
+constexpr char kDefaultFadeShapeText[] = "raised cosine";
 
 std::string DefaultText(SettingField field) {
     switch (field) {
@@ -57,15 +80,110 @@ std::string DefaultText(SettingField field) {
         case SettingField::HarmonicN:
             return std::to_string(ToneDocument::kDefaultHarmonicN);
         case SettingField::VolumeAdjust:
+            return FormatFieldNumber(ToneDocument::kDefaultVolumeAdjust);
+        case SettingField::SampleRate:
+            return kDefaultSampleRateText;
+        case SettingField::SampleFormat:
+            return kDefaultSampleFormatText;
+        case SettingField::Mix:
+            return kDefaultMixText;
+        case SettingField::Dither:
+            return kDefaultDitherText;
+        case SettingField::DitherSeed:
+            return kDefaultDitherSeedText;
+        case SettingField::FadeIn:
+        case SettingField::FadeOut:
+            return kDefaultFadeText;
+        case SettingField::FadeShape:
             break;
     }
-    return FormatFieldNumber(ToneDocument::kDefaultVolumeAdjust);
+    return kDefaultFadeShapeText;
+}
+
+constexpr const char* kFormatTexts[] = {"16-bit", "24-bit", "32-bit float"};
+constexpr const char* kMixTexts[] = {"classic", "precise"};
+constexpr const char* kDitherTexts[] = {"none", "TPDF"};
+constexpr const char* kFadeShapeTexts[] = {"raised cosine", "linear"};
+
+// Checks one sound setting's text and takes its value into `settings`; `readAs` is the value
+// as read, in the form its record writes it.
+FieldCheck CheckSoundSetting(SettingField field, const std::string& text,
+                             MakeWaveSettings& settings, std::string& readAs) {
+    FieldCheck check;
+    switch (field) {
+        case SettingField::SampleRate:
+            check = CheckSampleRateField(text);
+            if (check.ok) settings.sampleRate = static_cast<std::uint32_t>(check.integer);
+            readAs = std::to_string(check.integer);
+            break;
+        case SettingField::SampleFormat:
+            check = CheckSampleFormatField(text);
+            if (check.ok) settings.format = static_cast<SampleFormat>(check.integer);
+            if (check.ok) readAs = kFormatTexts[check.integer];
+            break;
+        case SettingField::Mix:
+            check = CheckMixField(text);
+            if (check.ok) settings.mix = static_cast<SoundMix>(check.integer);
+            if (check.ok) readAs = kMixTexts[check.integer];
+            break;
+        case SettingField::Dither:
+            check = CheckDitherField(text);
+            if (check.ok) settings.dither = check.integer == 1;
+            if (check.ok) readAs = kDitherTexts[check.integer];
+            break;
+        case SettingField::DitherSeed:
+            check = CheckDitherSeedField(text);
+            if (check.ok) settings.ditherSeed = static_cast<std::uint32_t>(check.number);
+            readAs = FormatFieldNumber(check.number);
+            break;
+        case SettingField::FadeIn:
+            check = CheckFadeField(text);
+            if (check.ok) settings.fadeInMs = check.number;
+            readAs = FormatFieldNumber(check.number);
+            break;
+        case SettingField::FadeOut:
+            check = CheckFadeField(text);
+            if (check.ok) settings.fadeOutMs = check.number;
+            readAs = FormatFieldNumber(check.number);
+            break;
+        case SettingField::FadeShape:
+            check = CheckFadeShapeField(text);
+            if (check.ok) settings.fadeShape = static_cast<FadeShape>(check.integer);
+            if (check.ok) readAs = kFadeShapeTexts[check.integer];
+            break;
+        case SettingField::Duration:
+        case SettingField::HarmonicN:
+        case SettingField::VolumeAdjust:
+            break;
+    }
+    return check;
+}
+
+// The sound settings of `settings` as the records write them, each only where it differs from
+// its default, so that a table without them is written as before.
+void PutSoundSettings(const MakeWaveSettings& settings, TableSettings& texts) {
+    const MakeWaveSettings defaults;
+    if (settings.sampleRate != defaults.sampleRate)
+        texts.sampleRate = std::to_string(settings.sampleRate);
+    if (settings.format != defaults.format)
+        texts.sampleFormat = kFormatTexts[static_cast<int>(settings.format)];
+    if (settings.mix != defaults.mix) texts.mix = kMixTexts[static_cast<int>(settings.mix)];
+    if (settings.dither != defaults.dither) texts.dither = kDitherTexts[settings.dither ? 1 : 0];
+    if (settings.ditherSeed != defaults.ditherSeed)
+        texts.ditherSeed = std::to_string(settings.ditherSeed);
+    if (settings.fadeInMs != defaults.fadeInMs) texts.fadeIn = FormatFieldNumber(settings.fadeInMs);
+    if (settings.fadeOutMs != defaults.fadeOutMs)
+        texts.fadeOut = FormatFieldNumber(settings.fadeOutMs);
+    if (settings.fadeShape != defaults.fadeShape)
+        texts.fadeShape = kFadeShapeTexts[static_cast<int>(settings.fadeShape)];
 }
 
 // A file's empty value is no value: the default applies, as for a missing record.
 void DropEmptySettings(TableSettings& settings) {
     for (std::optional<std::string>* text :
-         {&settings.duration, &settings.harmonicN, &settings.volumeAdjust}) {
+         {&settings.duration, &settings.harmonicN, &settings.volumeAdjust, &settings.sampleRate,
+          &settings.sampleFormat, &settings.mix, &settings.dither, &settings.ditherSeed,
+          &settings.fadeIn, &settings.fadeOut, &settings.fadeShape}) {
         if (*text && (*text)->empty()) text->reset();
     }
 }
@@ -120,9 +238,25 @@ const char* SettingName(SettingField field) {
         case SettingField::HarmonicN:
             return kSettingHarmonicN;
         case SettingField::VolumeAdjust:
+            return kSettingVolumeAdjust;
+        case SettingField::SampleRate:
+            return kSettingSampleRate;
+        case SettingField::SampleFormat:
+            return kSettingSampleFormat;
+        case SettingField::Mix:
+            return kSettingMix;
+        case SettingField::Dither:
+            return kSettingDither;
+        case SettingField::DitherSeed:
+            return kSettingDitherSeed;
+        case SettingField::FadeIn:
+            return kSettingFadeIn;
+        case SettingField::FadeOut:
+            return kSettingFadeOut;
+        case SettingField::FadeShape:
             break;
     }
-    return kSettingVolumeAdjust;
+    return kSettingFadeShape;
 }
 
 ToneDocument::ToneDocument() = default;
@@ -190,6 +324,7 @@ ToneDocument::SaveResult ToneDocument::Save(const std::string& path,
         settings.harmonicN = std::to_string(check.settings.harmonicN);
         settings.volumeAdjust = FormatFieldNumber(check.settings.volumeAdjust);
         settings.playWaveFile = check.playWaveFile;
+        PutSoundSettings(check.settings, settings);
 
         const std::string newFolder = std::filesystem::path(path).parent_path().string();
         ToneTable table =
@@ -246,8 +381,10 @@ SettingsCheck ToneDocument::CheckedSettings(const SettingOverrides& overrides) c
                 if (check.ok) result.settings.volumeAdjust = check.number;
                 readAs = FormatFieldNumber(check.number);
                 break;
+            default:  // the sound settings, below
+                break;
         }
-        SettingNote note{field, given.has_value(), *held, {}};
+        SettingNote note{field, given.has_value(), *held, {}, false};
         if (!check.ok) {
             note.message = check.message;
             result.errors.push_back(std::move(note));
@@ -255,6 +392,36 @@ SettingsCheck ToneDocument::CheckedSettings(const SettingOverrides& overrides) c
         }
         note.message = IgnoredTextWarning(*held, readAs);
         if (!note.message.empty()) result.warnings.push_back(std::move(note));
+    }
+    // The sound settings read whole texts (a name, or an integer) but for the fades, which
+    // are numbers as the duration is.
+    std::optional<SettingNote> ditherNote;
+    for (const SettingField field : kSoundSettingFields) {
+        const std::optional<std::string>& given = OverrideText(overrides, field);
+        const std::optional<std::string>& held = given ? given : HeldText(m_settings, field);
+        if (!held) continue;
+        std::string readAs;
+        const FieldCheck check = CheckSoundSetting(field, *held, result.settings, readAs);
+        SettingNote note{field, given.has_value(), *held, {}, false};
+        if (!check.ok) {
+            note.message = check.message;
+            result.errors.push_back(std::move(note));
+            continue;
+        }
+        if (field == SettingField::FadeIn || field == SettingField::FadeOut) {
+            note.message = IgnoredTextWarning(*held, readAs);
+            if (!note.message.empty()) result.warnings.push_back(note);
+        }
+        if (field == SettingField::Dither) ditherNote = note;
+    }
+    if (result.errors.empty() && result.settings.dither &&
+        (result.settings.mix != SoundMix::Precise ||
+         result.settings.format == SampleFormat::Float32)) {
+        SettingNote note = *ditherNote;
+        note.combination = true;
+        note.message = result.settings.mix != SoundMix::Precise ? kMsgDitherNeedsPreciseMix
+                                                                : kMsgNoDitherForFloat;
+        result.errors.push_back(std::move(note));
     }
     result.ok = result.errors.empty();
     return result;

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
 
 #include "files/MessageText.h"
 #include "table/NumberScan.h"
@@ -14,6 +16,64 @@ namespace brimsol {
 namespace {
 
 constexpr int kFieldDigits = 15;  // significant digits of "%.*g" in the fields
+
+std::string_view TrimmedView(const std::string& text) {
+    std::string_view view(text);
+    while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
+    while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
+    return view;
+}
+
+// The whole text as a decimal integer from 0 to `high`, or nothing.
+std::optional<std::uint64_t> ReadWholeInteger(const std::string& text, std::uint64_t high) {
+    const std::string_view view = TrimmedView(text);
+    if (view.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : view) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > high) return std::nullopt;
+    }
+    return value;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The spellings of one named value, the first as messages name it.
+struct NamedValue {
+    std::initializer_list<const char*> spellings;
+};
+
+// The index of the value that `text` spells, or the message that lists the values.
+FieldCheck CheckNamed(const std::string& text, std::initializer_list<NamedValue> values) {
+    FieldCheck check;
+    const std::string_view view = TrimmedView(text);
+    std::int32_t index = 0;
+    std::string list;
+    for (const NamedValue& value : values) {
+        for (const char* spelling : value.spellings) {
+            if (SameLetters(view, spelling)) {
+                check.ok = true;
+                check.integer = index;
+                check.number = index;
+                return check;
+            }
+        }
+        const std::size_t last = values.size() - 1;
+        list += index == 0 ? "" : (static_cast<std::size_t>(index) == last ? " or " : ", ");
+        list += *value.spellings.begin();
+        ++index;
+    }
+    check.message = "Please enter " + list + ".";
+    return check;
+}
 
 }  // namespace
 
@@ -105,6 +165,57 @@ FieldCheck CheckHarmonicNField(const std::string& text) {
     }
     check.ok = true;
     return check;
+}
+
+FieldCheck CheckSampleRateField(const std::string& text) {
+    FieldCheck check;
+    const std::optional<std::uint64_t> value = ReadWholeInteger(text, kMaxSampleRate);
+    if (!value || *value < kMinSampleRate) {
+        check.message = IntegerRangeMessage(kMinSampleRate, kMaxSampleRate);
+        return check;
+    }
+    check.integer = static_cast<std::int32_t>(*value);
+    check.number = static_cast<double>(*value);
+    check.ok = true;
+    return check;
+}
+
+FieldCheck CheckDitherSeedField(const std::string& text) {
+    FieldCheck check;
+    const std::optional<std::uint64_t> value = ReadWholeInteger(text, kMaxDitherSeed);
+    if (!value) {
+        check.message =
+            "Please enter an integer between 0 and " + std::to_string(kMaxDitherSeed) + ".";
+        return check;
+    }
+    check.number = static_cast<double>(*value);
+    check.ok = true;
+    return check;
+}
+
+FieldCheck CheckFadeField(const std::string& text) {
+    FieldCheck check = CheckVolumeAdjustField(text);
+    if (check.ok && !(check.number >= 0.0 && check.number <= kMaxFadeMs)) {
+        check.ok = false;
+        check.message = NumberRangeMessage(0.0, kMaxFadeMs);
+    }
+    return check;
+}
+
+FieldCheck CheckSampleFormatField(const std::string& text) {
+    return CheckNamed(text, {{{"16-bit", "16"}}, {{"24-bit", "24"}}, {{"32-bit float", "float"}}});
+}
+
+FieldCheck CheckMixField(const std::string& text) {
+    return CheckNamed(text, {{{"classic"}}, {{"precise"}}});
+}
+
+FieldCheck CheckDitherField(const std::string& text) {
+    return CheckNamed(text, {{{"none"}}, {{"TPDF"}}});
+}
+
+FieldCheck CheckFadeShapeField(const std::string& text) {
+    return CheckNamed(text, {{{"raised cosine", "cosine"}}, {{"linear"}}});
 }
 
 std::string IgnoredTextWarning(const std::string& text, const std::string& readAs) {

@@ -38,4 +38,10 @@ std::uint32_t SampleCountForDuration(double duration) {
     return static_cast<std::uint32_t>(count);
 }
 
+bool IsPlainSound(const MakeWaveSettings& settings) {
+    return settings.sampleRate == kSampleRate && settings.format == SampleFormat::Pcm16 &&
+           settings.mix == SoundMix::Classic && !settings.dither && !(settings.fadeInMs > 0.0) &&
+           !(settings.fadeOutMs > 0.0);
+}
+
 }  // namespace brimsol

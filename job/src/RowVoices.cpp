@@ -65,6 +65,21 @@ bool CheckSettings(const MakeWaveSettings& settings, std::string& message) {
         message = kMsgEnterNumber;
         return false;
     }
+    if (settings.sampleRate < kMinSampleRate || settings.sampleRate > kMaxSampleRate) {
+        message = IntegerRangeMessage(kMinSampleRate, kMaxSampleRate);
+        return false;
+    }
+    for (const double fade : {settings.fadeInMs, settings.fadeOutMs}) {
+        if (!(fade >= 0.0 && fade <= kMaxFadeMs)) {
+            message = NumberRangeMessage(0.0, kMaxFadeMs);
+            return false;
+        }
+    }
+    if (settings.dither &&
+        (settings.mix != SoundMix::Precise || settings.format == SampleFormat::Float32)) {
+        message = "TPDF dither needs the precise mix into 16-bit or 24-bit samples.";
+        return false;
+    }
     return true;
 }
 
@@ -130,6 +145,7 @@ VoiceParams RowVoice(const ToneTable& table, int row, const MakeWaveSettings& se
     voice.amplitudeModulation = sources.amplitudeModulation;
     voice.frequencyModulation = sources.frequencyModulation;
     voice.volumeAdjust = settings.volumeAdjust;
+    voice.sampleRate = settings.sampleRate;
     return voice;
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "RowVoices.h"
 #include "VoiceChunks.h"
 #include "files/MessageText.h"
+#include "render/SampleRules.h"
 #include "render/VoiceRenderer.h"
 #include "sources/SampleSourceCache.h"
 #include "table/WaveFileNames.h"
@@ -79,8 +81,9 @@ MakeWaveResult Cancelled(MakeWaveResult result) {
 class Batch {
 public:
     Batch(const RenderPolicy& policy, const MakeWaveProgress& progress, RenderSink& sink,
-          MixBuffer mix, std::uint32_t count, int last)
-            : m_policy(policy),
+          MixBuffer mix, std::uint32_t count, int last, const ExactTarget* exact)
+            : m_exact(exact),
+              m_policy(policy),
               m_progress(progress),
               m_sink(sink),
               m_mix(mix),
@@ -127,6 +130,12 @@ private:
                                   static_cast<double>(m_totalWork));
         };
         RenderScheduler alone(0);
+        if (m_exact != nullptr) {
+            const bool finished = RenderExactInChunks(
+                m_work >= kWorthSharing ? RenderScheduler::Shared() : alone, *m_exact, voices,
+                [this] { return IsCancelled(m_progress); }, report);
+            return finished && !IsCancelled(m_progress);
+        }
         const bool finished = RenderVoicesInChunks(
             m_work >= kWorthSharing ? RenderScheduler::Shared() : alone, m_mix, voices,
             m_policy.blockSamples, [this] { return IsCancelled(m_progress); }, report);
@@ -153,6 +162,7 @@ private:
         return true;
     }
 
+    const ExactTarget* m_exact;  // null: the fast renderer
     const RenderPolicy& m_policy;
     const MakeWaveProgress& m_progress;
     RenderSink& m_sink;
@@ -171,18 +181,37 @@ MakeWaveResult Run(const ToneTable& table, const MakeWaveSettings& settings,
     if (!CheckSettings(settings, message)) return Failed(message);
 
     // The sink's output first, so that an unwritable path fails before any rendering.
+    const bool fast = settings.mix == SoundMix::Classic && !(settings.fadeInMs > 0.0) &&
+                      !(settings.fadeOutMs > 0.0);
+    if (!fast && policy.batching != RenderBatching::RowBatches)
+        return Failed("this render takes the classic mix without fades only");
     MixBuffer mix;
     std::uint32_t count = 0;
-    if (!sink.Open(SampleCountForDuration(settings.duration), mix, count, message))
-        return Failed(message);
+    const std::uint32_t sampleCount = settings.sampleRate == kSampleRate
+                                          ? SampleCountForDuration(settings.duration)
+                                          : SampleCountAt(settings.duration, settings.sampleRate);
+    if (!sink.Open(sampleCount, mix, count, message)) return Failed(message);
     result.sampleCount = count;
+    std::optional<ExactTarget> exact;
+    if (!fast) {
+        exact.emplace();
+        exact->mix = mix;
+        exact->fades.lengths = FadeLengthsAt(settings.fadeInMs, settings.fadeOutMs,
+                                             settings.sampleRate, mix.sampleCount);
+        exact->fades.shape = settings.fadeShape;
+        if (settings.mix == SoundMix::Precise) {
+            exact->accumulators = sink.Accumulators();
+            if (exact->accumulators == nullptr)
+                return Failed("this render takes the classic mix only");
+        }
+    }
 
     const int last = FindLastUsedRow(table);
     if (progress.report) progress.report(0.0);
 
     SampleSourceCache cache;
     const std::unordered_map<std::string, int> lastRow = LastRowNaming(table, last);
-    Batch batch(policy, progress, sink, mix, count, last);
+    Batch batch(policy, progress, sink, mix, count, last, exact ? &*exact : nullptr);
     // Renders the batch and lets go of the sources no later row names; false when cancelled.
     const auto renderBatch = [&] {
         if (!batch.Render()) return false;

@@ -44,6 +44,9 @@ public:
     /// std::bad_alloc.
     virtual bool Open(std::uint32_t sampleCount, MixBuffer& mix, std::uint32_t& count,
                       std::string& message) = 0;
+    /// The precise mix's accumulators, one per sample of the sound, all 0, readied by Open
+    /// for a sound of the precise mix; null for a sink that takes the classic mix only.
+    virtual double* Accumulators() { return nullptr; }
     /// The first `samples` samples are final (after every block under FrontToBack).
     virtual void Ready(std::uint32_t samples) { static_cast<void>(samples); }
     /// Takes the finished samples; false with `message` when they cannot be kept.
@@ -55,8 +58,10 @@ public:
 /// Renders every used row of `table` with `settings` into `sink` by `policy`, honouring
 /// `progress` (a cancel stops at the next block; Finish is then not called). Relative wave
 /// file names resolve against `tableFolder` (empty: the current folder); the warnings name
-/// the cells' own texts. The result's sampleCount is the count the sink chose. Never throws:
-/// an allocation that fails gives "Out of memory.".
+/// the cells' own texts. The result's sampleCount is the count the sink chose. The classic
+/// mix without fades takes the fast renderer; the precise mix and the fades take the
+/// straightforward one (under RowBatches only: FrontToBack refuses them). Never throws: an
+/// allocation that fails gives "Out of memory.".
 MakeWaveResult RenderTable(const ToneTable& table, const MakeWaveSettings& settings,
                            const RenderPolicy& policy, RenderSink& sink,
                            const MakeWaveProgress& progress, const std::string& tableFolder);

@@ -100,4 +100,50 @@ bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const Voice
     return RenderVoicesInChunks(scheduler, mix, {&voice}, blockSamples, cancelled, report);
 }
 
+bool RenderExactInChunks(RenderScheduler& scheduler, const ExactTarget& target,
+                         const std::vector<const VoiceParams*>& voices,
+                         const std::function<bool()>& cancelled,
+                         const std::function<void(std::uint64_t)>& report) {
+    // Each chunk steps every partial's cycle state from sample 0 to its start, so the sound
+    // is split into one chunk per thread: the stepping then costs about half as many steps
+    // per sample as there are threads, a small part of a sine's cost.
+    const std::uint32_t end = target.mix.sampleCount;
+    const std::uint32_t participants = end == 0 ? 0 : scheduler.Participants();
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t c = 0; c < participants; ++c) {
+        const auto at =
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(end) * c / participants);
+        if (starts.empty() || at > starts.back()) starts.push_back(at);
+    }
+    const auto chunks = static_cast<std::uint32_t>(starts.size());
+    std::atomic<bool> stopped{false};
+    std::atomic<std::uint64_t> done{0};
+    scheduler.Run(
+        chunks,
+        [&](std::uint32_t index, unsigned) {
+            const std::uint32_t begin = starts[index];
+            const std::uint32_t stop = index + 1 < chunks ? starts[index + 1] : end;
+            MixBuffer mix = target.mix;
+            for (const VoiceParams* voice : voices) {
+                if (cancelled && cancelled()) {
+                    stopped.store(true);
+                    return false;
+                }
+                if (target.accumulators != nullptr) {
+                    AccumulateVoiceRange(target.accumulators + begin, end, *voice, target.fades,
+                                         begin, stop);
+                } else {
+                    RenderVoiceRange(mix, *voice, target.fades, begin, stop);
+                }
+                done.fetch_add(stop - begin);
+            }
+            return true;
+        },
+        [&] {
+            if (report) report(done.load());
+        });
+    if (report && !stopped.load()) report(done.load());
+    return !stopped.load();
+}
+
 }  // namespace brimsol

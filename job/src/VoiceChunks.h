@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RenderScheduler.h"
+#include "render/ExactVoice.h"
 #include "render/MixBuffer.h"
 #include "render/VoiceParams.h"
 
@@ -34,6 +35,23 @@ bool RenderVoicesInChunks(RenderScheduler& scheduler, MixBuffer& mix,
 /// cancelled.
 bool RenderVoiceInChunks(RenderScheduler& scheduler, MixBuffer& mix, const VoiceParams& voice,
                          std::uint32_t blockSamples, const std::function<bool()>& cancelled,
+                         const std::function<void(std::uint64_t)>& report);
+
+/// Where the straightforward render of RenderExactInChunks adds its voices: the classic mix's
+/// samples (`accumulators` null) or the precise mix's accumulators, one per sample of `mix`.
+struct ExactTarget {
+    MixBuffer mix;
+    double* accumulators = nullptr;
+    SoundFades fades;
+};
+
+/// Adds `voices` into `target` by RenderVoiceRange (or AccumulateVoiceRange), chunk by chunk
+/// on `scheduler`, every chunk adding the voices in order over its samples: the samples of
+/// the straightforward renderer over the whole sound, for any split. Otherwise as
+/// RenderVoicesInChunks; `cancelled` is checked before each voice of a chunk.
+bool RenderExactInChunks(RenderScheduler& scheduler, const ExactTarget& target,
+                         const std::vector<const VoiceParams*>& voices,
+                         const std::function<bool()>& cancelled,
                          const std::function<void(std::uint64_t)>& report);
 
 }  // namespace brimsol

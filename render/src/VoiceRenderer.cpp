@@ -1,6 +1,6 @@
 // The block renderer. Within a block every partial is added over the whole block before the
 // next one: each sample still sees the partials in order, because no partial's addition at
-// one sample depends on another sample. Positions are sample indices at 96 kHz; staged
+// one sample depends on another sample. Positions are sample indices at the voice's rate; staged
 // samples are doubles holding whole numbers from -32768 to 32767.
 #include "render/VoiceRenderer.h"
 
@@ -250,7 +250,7 @@ void VoiceRenderer::TakeSources() {
 void VoiceRenderer::AddPartial(std::int32_t k, const VoiceRenderer* sharing) {
     const double amplitude = m_voice.amplitudes[k];
     if (!(amplitude > 0.0)) return;
-    const double basePeriod = static_cast<double>(kSampleRate) / m_voice.frequencies[k];
+    const double basePeriod = static_cast<double>(m_voice.sampleRate) / m_voice.frequencies[k];
     // FM of an infinite period is ignored.
     const bool modulated = m_frequencyModulation != nullptr && !std::isinf(basePeriod);
     // A partial whose period is never positive adds nothing and never moves.

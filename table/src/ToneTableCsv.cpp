@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/MessageText.h"
@@ -254,6 +256,19 @@ bool IsHeaderRecord(const Record& record) {
     return SameIgnoringCase(Trimmed(record.fields.front()), ToneTable::HeaderText(kColWaveFile));
 }
 
+// The sound settings' names and their slots, in the order a file writes them.
+std::array<std::pair<const char*, std::optional<std::string>*>, 8> SoundSettingSlots(
+    TableSettings& settings) {
+    return {{{kSettingSampleRate, &settings.sampleRate},
+             {kSettingSampleFormat, &settings.sampleFormat},
+             {kSettingMix, &settings.mix},
+             {kSettingDither, &settings.dither},
+             {kSettingDitherSeed, &settings.ditherSeed},
+             {kSettingFadeIn, &settings.fadeIn},
+             {kSettingFadeOut, &settings.fadeOut},
+             {kSettingFadeShape, &settings.fadeShape}}};
+}
+
 // Takes one settings record into `settings`; false and `error` when it is none.
 bool ReadSettingRecord(const Record& record, const std::string& at, TableSettings& settings,
                        std::string& error) {
@@ -278,6 +293,9 @@ bool ReadSettingRecord(const Record& record, const std::string& at, TableSetting
         return take(settings.harmonicN, kSettingHarmonicN);
     if (SameIgnoringCase(name, kSettingVolumeAdjust))
         return take(settings.volumeAdjust, kSettingVolumeAdjust);
+    for (const auto& [known, slot] : SoundSettingSlots(settings)) {
+        if (SameIgnoringCase(name, known)) return take(*slot, known);
+    }
     if (SameIgnoringCase(name, kSettingPlayWaveFile)) {
         if (settings.playWaveFile) {
             error = at + "the setting \"" + kSettingPlayWaveFile + "\" is given twice";
@@ -292,7 +310,10 @@ bool ReadSettingRecord(const Record& record, const std::string& at, TableSetting
         return true;
     }
     error = at + "\"" + MessageText(name) + "\" is neither a setting (" + kSettingDuration + ", " +
-            kSettingHarmonicN + ", " + kSettingVolumeAdjust + ", " + kSettingPlayWaveFile +
+            kSettingHarmonicN + ", " + kSettingVolumeAdjust + ", " + kSettingPlayWaveFile + ", " +
+            kSettingSampleRate + ", " + kSettingSampleFormat + ", " + kSettingMix + ", " +
+            kSettingDither + ", " + kSettingDitherSeed + ", " + kSettingFadeIn + ", " +
+            kSettingFadeOut + ", " + kSettingFadeShape +
             ") nor the header record, which begins with \"" + ToneTable::HeaderText(kColWaveFile) +
             "\"";
     return false;
@@ -577,6 +598,10 @@ std::string FormatToneTableCsv(const ToneTable& table, const TableSettings& sett
     if (settings.harmonicN) put(kSettingHarmonicN, *settings.harmonicN);
     if (settings.volumeAdjust) put(kSettingVolumeAdjust, *settings.volumeAdjust);
     if (settings.playWaveFile) put(kSettingPlayWaveFile, *settings.playWaveFile ? "yes" : "no");
+    TableSettings sound = settings;
+    for (const auto& [name, slot] : SoundSettingSlots(sound)) {
+        if (*slot) put(name, **slot);
+    }
     return out + FormatToneTableCsv(table);
 }
 

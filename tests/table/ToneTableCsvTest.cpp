@@ -149,6 +149,31 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+TEST(ToneTableCsvSettings, SoundSettingRecordsAreReadInAnyCaseAndWrittenBackWhenGiven) {
+    const std::string records =
+        "sample RATE (hz),44100\nSample format,24-bit\nMIX,precise\nDither,TPDF\n"
+        "Dither seed,7\nFade in (ms),10\nFade out (ms),2.5\nFade shape,linear\n";
+    const CsvReadResult read = ParseToneTableCsv(records + "Wave file name\n", "t.csv");
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.settings.sampleRate, "44100");
+    EXPECT_EQ(read.settings.sampleFormat, "24-bit");
+    EXPECT_EQ(read.settings.mix, "precise");
+    EXPECT_EQ(read.settings.dither, "TPDF");
+    EXPECT_EQ(read.settings.ditherSeed, "7");
+    EXPECT_EQ(read.settings.fadeIn, "10");
+    EXPECT_EQ(read.settings.fadeOut, "2.5");
+    EXPECT_EQ(read.settings.fadeShape, "linear");
+    const std::string written = FormatToneTableCsv(ToneTable(), read.settings);
+    EXPECT_EQ(written.substr(0, written.find("Wave file name")),
+              "Sample rate (Hz),44100\nSample format,24-bit\nMix,precise\nDither,TPDF\n"
+              "Dither seed,7\nFade in (ms),10\nFade out (ms),2.5\nFade shape,linear\n");
+    // Without them a file is written as it always was.
+    EXPECT_EQ(FormatToneTableCsv(ToneTable(), TableSettings{}), FormatToneTableCsv(ToneTable()));
+    const CsvReadResult twice =
+        ParseToneTableCsv("Mix,precise\nmix,classic\nWave file name\n", "t.csv");
+    EXPECT_EQ(twice.error, "t.csv:2: the setting \"Mix\" is given twice");
+}
+
 class ToneTableCsvError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ToneTableCsvError, NamesTheFileTheLineAndTheProblem) {
@@ -185,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "point, from 0 to below 32767)"},
         ErrorCase{"unknown setting", "Durration,2\nWave file name\n",
                   "t.csv:1: \"Durration\" is neither a setting (Duration (in seconds), Main Freq "
-                  "starts at harmonic N, Volume Adjust, Play Wave File) nor the header record, "
-                  "which begins with \"Wave file name\""},
+                  "starts at harmonic N, Volume Adjust, Play Wave File, Sample rate (Hz), "
+                  "Sample format, Mix, Dither, Dither seed, Fade in (ms), Fade out (ms), "
+                  "Fade shape) nor the header record, which begins with \"Wave file name\""},
         ErrorCase{"setting given twice", "Volume Adjust,2\nvolume adjust,3\nWave file name\n",
                   "t.csv:2: the setting \"Volume Adjust\" is given twice"},
         ErrorCase{"setting with two values", "Volume Adjust,2,3\nWave file name\n",

@@ -50,10 +50,35 @@ bool NamesFile(const FileIdentity& file, const std::string& path);
 /// file "PATH" is the table file; writing it would destroy the table.
 std::string OutputIsTableMessage(const std::string& outputPath);
 
-/// The three settings that are numbers, in the order they are read and checked.
-enum class SettingField { Duration, HarmonicN, VolumeAdjust };
+/// The settings that are checked, in the order they are read and checked: the three numbers
+/// of the dialog's fields, then the sound settings.
+enum class SettingField {
+    Duration,
+    HarmonicN,
+    VolumeAdjust,
+    SampleRate,
+    SampleFormat,
+    Mix,
+    Dither,
+    DitherSeed,
+    FadeIn,
+    FadeOut,
+    FadeShape,
+};
+/// The three numbers of the dialog's fields.
 inline constexpr SettingField kSettingFields[] = {SettingField::Duration, SettingField::HarmonicN,
                                                   SettingField::VolumeAdjust};
+/// The sound settings.
+inline constexpr SettingField kSoundSettingFields[] = {
+    SettingField::SampleRate, SettingField::SampleFormat, SettingField::Mix,
+    SettingField::Dither,     SettingField::DitherSeed,   SettingField::FadeIn,
+    SettingField::FadeOut,    SettingField::FadeShape};
+
+/// The refusals of TPDF dither where it has no place.
+inline constexpr char kMsgDitherNeedsPreciseMix[] =
+    "TPDF dither needs the precise mix; the classic mix rounds after every partial.";
+inline constexpr char kMsgNoDitherForFloat[] =
+    "TPDF dither is for 16-bit and 24-bit samples; the 32-bit float format takes none.";
 
 /// The setting's name in a table file ("Duration (in seconds)").
 const char* SettingName(SettingField field);
@@ -64,6 +89,14 @@ struct SettingOverrides {
     std::optional<std::string> duration;
     std::optional<std::string> harmonicN;
     std::optional<std::string> volumeAdjust;
+    std::optional<std::string> sampleRate{};
+    std::optional<std::string> sampleFormat{};
+    std::optional<std::string> mix{};
+    std::optional<std::string> dither{};
+    std::optional<std::string> ditherSeed{};
+    std::optional<std::string> fadeIn{};
+    std::optional<std::string> fadeOut{};
+    std::optional<std::string> fadeShape{};
 };
 
 /// One setting whose text did not pass its check, or whose number was read with text after it
@@ -73,6 +106,8 @@ struct SettingNote {
     bool fromOverride = false;  // the text came from the overrides, not the document
     std::string text;           // the text as given
     std::string message;        // the check's message, or the ignored-text warning
+    /// The text passed its own check; the settings in force together were refused.
+    bool combination = false;
 };
 
 /// The settings checked: the render settings when every text passes.
@@ -102,6 +137,14 @@ public:
     /// The settings as the file holds them (or as the fields were last handed in).
     const TableSettings& Settings() const { return m_settings; }
     void SetSettings(const TableSettings& settings) { m_settings = settings; }
+    /// Takes the settings that the dialog's fields hold (duration, harmonic number N, volume
+    /// adjustment, Play Wave File) from `fields`; the sound settings stay the document's.
+    void SetFieldSettings(const TableSettings& fields) {
+        m_settings.duration = fields.duration;
+        m_settings.harmonicN = fields.harmonicN;
+        m_settings.volumeAdjust = fields.volumeAdjust;
+        m_settings.playWaveFile = fields.playWaveFile;
+    }
     /// The text a field shows for `field`: the document's, or the default's when it has none.
     std::string SettingText(SettingField field) const;
     /// The document's Play Wave File, or the default.
@@ -156,7 +199,10 @@ public:
 
     /// The settings checked, each text in turn: the override where one is given, else the
     /// document's, else the default. The one home of the defaults and of turning the settings'
-    /// texts into render settings. A document's empty text fails as an empty field does.
+    /// texts into render settings. A document's empty text fails as an empty field does (an
+    /// empty sound setting counts as not given). Then the settings in force are checked
+    /// together: TPDF dither with the classic mix or the float format is an error of Dither;
+    /// a dither seed without dither is accepted and has no effect.
     SettingsCheck CheckedSettings(const SettingOverrides& overrides = {}) const;
 
     /// True when the document has a file and the file at its path is no longer the one last

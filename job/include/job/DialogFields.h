@@ -26,6 +26,13 @@ std::optional<double> ReadFieldNumber(const std::string& text);
 /// "3.7" gives 3), or nothing; one beyond the 32-bit range is not an integer.
 std::optional<std::int32_t> ReadFieldInteger(const std::string& text);
 
+/// Ranges of the sound settings (inclusive): the sample rate in Hz, a fade in milliseconds,
+/// the dither seed.
+inline constexpr std::uint32_t kMinSampleRate = 8000;
+inline constexpr std::uint32_t kMaxSampleRate = 384000;
+inline constexpr double kMaxFadeMs = 1000000.0;
+inline constexpr std::uint32_t kMaxDitherSeed = 4294967295u;
+
 /// "Please enter a number between 0.001 and 1000."
 std::string NumberRangeMessage(double low, double high);
 /// "Please enter an integer between 1 and 100."
@@ -44,6 +51,20 @@ FieldCheck CheckDurationField(const std::string& text);
 FieldCheck CheckHarmonicNField(const std::string& text);
 /// Volume adjustment: any number.
 FieldCheck CheckVolumeAdjustField(const std::string& text);
+
+/// The sound settings. A rate and a seed are whole decimal integers and nothing else
+/// (surrounding white space aside): `integer` holds the rate, `number` the seed. A fade is a
+/// number as the duration is, in `number`. A named value is one of its names in any ASCII
+/// letter case (surrounding white space aside), its index in `integer`: the formats "16-bit"
+/// (also "16"), "24-bit" ("24"), "32-bit float" ("float"); the mixes "classic", "precise";
+/// the dithers "none", "TPDF"; the fade shapes "raised cosine" ("cosine"), "linear".
+FieldCheck CheckSampleRateField(const std::string& text);
+FieldCheck CheckDitherSeedField(const std::string& text);
+FieldCheck CheckFadeField(const std::string& text);
+FieldCheck CheckSampleFormatField(const std::string& text);
+FieldCheck CheckMixField(const std::string& text);
+FieldCheck CheckDitherField(const std::string& text);
+FieldCheck CheckFadeShapeField(const std::string& text);
 
 /// "%.*g" with 15 significant digits: 1.0 shows as "1".
 std::string FormatFieldNumber(double value);

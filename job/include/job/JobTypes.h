@@ -9,12 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "render/SampleRules.h"
+#include "wave/SampleFormat.h"
+
 namespace brimsol {
 
+/// How the voices' contributions become samples: rounded and saturated into 16 bits after
+/// every partial (classic), or summed in a double per sample and rounded once (precise).
+enum class SoundMix { Classic, Precise };
+
 struct MakeWaveSettings {
-    double duration = 1.0;       // seconds, 0.001 to 1000
-    std::int32_t harmonicN = 1;  // 1 to 100
-    double volumeAdjust = 1.0;   // any number
+    double duration = 1.0;             // seconds, 0.001 to 1000
+    std::int32_t harmonicN = 1;        // 1 to 100
+    double volumeAdjust = 1.0;         // any number
+    std::uint32_t sampleRate = 96000;  // Hz, 8000 to 384000
+    SampleFormat format = SampleFormat::Pcm16;
+    SoundMix mix = SoundMix::Classic;
+    bool dither = false;  // TPDF dither; the precise mix into 16 or 24 bits only
+    std::uint32_t ditherSeed = 1;
+    double fadeInMs = 0.0;  // milliseconds, 0 to 1000000; cut to the sound
+    double fadeOutMs = 0.0;
+    FadeShape fadeShape = FadeShape::RaisedCosine;
     /// Replace an output file that has other hard links; they keep the old contents. Off, such
     /// a file is refused with a message and left as it is.
     bool replaceLinkedFile = false;
@@ -67,5 +82,9 @@ std::string DescribeFormatWarning(const SourceWarning& warning);
 
 /// trunc(duration * 96000 + 0.5).
 std::uint32_t SampleCountForDuration(double duration);
+
+/// True when `settings` render exactly as the classic mix at 96000 Hz into 16 bits without
+/// fades: the settings of every table before the sound settings.
+bool IsPlainSound(const MakeWaveSettings& settings);
 
 }  // namespace brimsol

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/MixBuffer.h"
 #include "render/SampleSource.h"
 
 namespace brimsol {
@@ -22,6 +23,8 @@ struct VoiceParams {
     const SampleSource* amplitudeModulation = nullptr;  // null or absent: no AM
     const SampleSource* frequencyModulation = nullptr;  // null or absent: no FM
     double volumeAdjust = 1.0;                          // factor on every contribution
+    /// Samples per second: a partial's base period is sampleRate / frequency samples.
+    std::uint32_t sampleRate = kSampleRate;
 };
 
 }  // namespace brimsol
