@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/LevelReport.h"
-#include "analysis/MagnitudeSpectrum.h"
+#include "Json.h"
 #include "wave/RiffWaveFile.h"
 #include "wave/WaveTypes.h"
 
@@ -62,31 +61,77 @@ bool ForEachBlock(CRiffWaveFile& file, const std::string& path, std::string& err
     }
 }
 
-// The report's lines from the levels and the spectrum of `count` samples.
-std::string FormatReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
-                         const MagnitudeSpectrum& spectrum, std::string& error) {
-    std::string out;
-    out += "samples: " + std::to_string(count) + "\n";
-    out += "sample_rate: " + std::to_string(sampleRate) + "\n";
-    out += "peak_dbfs: " + FormatDbfs(levels.PeakDbfs()) + "\n";
-    out += "clamped_samples: " + std::to_string(levels.clampedCount) + "\n";
-    if (!spectrum.Error().empty()) {
-        error = spectrum.Error();
-        return out;
-    }
-    const std::vector<SpectralPeak> peaks = spectrum.StrongestPeaks(kReportedPeaks);
-    for (std::size_t k = 0; k < peaks.size(); ++k) {
-        char line[96];
-        std::snprintf(line, sizeof line, "spectral_peak_%zu: %.1f Hz %s dBFS\n", k + 1,
-                      peaks[k].frequency, FormatDbfs(peaks[k].levelDbfs).c_str());
-        out += line;
-    }
-    return out;
+// The report of `count` samples from their levels and spectrum.
+SoundReport MakeReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
+                       const MagnitudeSpectrum& spectrum) {
+    SoundReport report;
+    report.samples = count;
+    report.sampleRate = sampleRate;
+    report.levels = levels;
+    report.spectrumError = spectrum.Error();
+    if (report.spectrumError.empty()) report.peaks = spectrum.StrongestPeaks(kReportedPeaks);
+    return report;
+}
+
+// The text report's "%.1f" of a frequency.
+std::string FormatHertz(double frequency) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f", frequency);
+    return text;
+}
+
+// A level as a JSON number with the text report's digits; null for silence (-inf).
+std::string JsonDbfs(double dbfs) {
+    const std::string text = FormatDbfs(dbfs);
+    return text == "-inf" ? "null" : text;
 }
 
 }  // namespace
 
+std::string FormatReportText(const SoundReport& report) {
+    std::string out;
+    out += "samples: " + std::to_string(report.samples) + "\n";
+    out += "sample_rate: " + std::to_string(report.sampleRate) + "\n";
+    out += "peak_dbfs: " + FormatDbfs(report.levels.PeakDbfs()) + "\n";
+    out += "clamped_samples: " + std::to_string(report.levels.clampedCount) + "\n";
+    for (std::size_t k = 0; k < report.peaks.size(); ++k) {
+        out += "spectral_peak_" + std::to_string(k + 1) + ": " +
+               FormatHertz(report.peaks[k].frequency) + " Hz " +
+               FormatDbfs(report.peaks[k].levelDbfs) + " dBFS\n";
+    }
+    return out;
+}
+
+std::string FormatReportJsonMembers(const SoundReport& report) {
+    std::string out;
+    out += ",\n  \"samples\": " + std::to_string(report.samples);
+    out += ",\n  \"sample_rate\": " + std::to_string(report.sampleRate);
+    out += ",\n  \"peak_dbfs\": " + JsonDbfs(report.levels.PeakDbfs());
+    out += ",\n  \"clamped_samples\": " + std::to_string(report.levels.clampedCount);
+    if (!report.spectrumError.empty()) {
+        out += ",\n  \"spectral_peaks\": null,\n  \"spectrum_error\": " +
+               JsonString(report.spectrumError);
+        return out;
+    }
+    out += ",\n  \"spectral_peaks\": [";
+    for (std::size_t k = 0; k < report.peaks.size(); ++k) {
+        out += std::string(k == 0 ? "" : ",") +
+               "\n    {\"frequency_hz\": " + FormatHertz(report.peaks[k].frequency) +
+               ", \"level_dbfs\": " + JsonDbfs(report.peaks[k].levelDbfs) + "}";
+    }
+    out += report.peaks.empty() ? "]" : "\n  ]";
+    return out;
+}
+
 bool StreamReport(const std::string& path, std::string& report, std::string& error) {
+    SoundReport measured;
+    if (!MeasureWaveFile(path, measured, error)) return false;
+    report = FormatReportText(measured);
+    if (!measured.spectrumError.empty()) error = measured.spectrumError;
+    return true;
+}
+
+bool MeasureWaveFile(const std::string& path, SoundReport& report, std::string& error) {
     CRiffWaveFile file;
     std::uint32_t rate = 0;
     if (!OpenReportFile(file, path, rate, error)) return false;
@@ -124,7 +169,7 @@ bool StreamReport(const std::string& path, std::string& report, std::string& err
     }
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::ComputeFromSegments(segments.data(), count, rate);
-    report = FormatReport(levels, count, rate, spectrum, error);
+    report = MakeReport(levels, count, rate, spectrum);
     return true;
 }
 
@@ -143,7 +188,9 @@ std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uin
     const LevelReport levels = MeasureLevels(samples.data(), samples.size());
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), sampleRate);
-    return FormatReport(levels, samples.size(), sampleRate, spectrum, error);
+    const SoundReport report = MakeReport(levels, samples.size(), sampleRate, spectrum);
+    if (!report.spectrumError.empty()) error = report.spectrumError;
+    return FormatReportText(report);
 }
 
 bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error) {
