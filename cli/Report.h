@@ -1,5 +1,5 @@
-// The report of brimsol-render --report: what a wave file holds, as "key: value" lines for
-// scripts. Levels in dBFS (full scale 32767), frequencies in Hz.
+// The report of brimsol-render --report: what a wave file holds, as "key: value" lines (or JSON)
+// for scripts. Levels in dBFS (full scale 32767), frequencies in Hz.
 #pragma once
 
 #include <cstdint>
