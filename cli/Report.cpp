@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Json.h"
+#include "analysis/SoundReadouts.h"
 #include "wave/RiffWaveFile.h"
 #include "wave/WaveTypes.h"
 
@@ -63,8 +64,9 @@ bool ForEachBlock(CRiffWaveFile& file, const std::string& path, std::string& err
 
 // The report of `count` samples from their levels and spectrum.
 SoundReport MakeReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
-                       const MagnitudeSpectrum& spectrum) {
+                       const MagnitudeSpectrum& spectrum, const SoundReadouts& readouts) {
     SoundReport report;
+    report.readouts = readouts;
     report.samples = count;
     report.sampleRate = sampleRate;
     report.levels = levels;
@@ -99,7 +101,14 @@ std::string FormatReportText(const SoundReport& report) {
                FormatHertz(report.peaks[k].frequency) + " Hz " +
                FormatDbfs(report.peaks[k].levelDbfs) + " dBFS\n";
     }
-    return out;
+    std::string unused;
+    return out + FormatReadoutReport(report.readouts, unused);
+}
+
+std::string ReportError(const SoundReport& report) {
+    std::string error = report.spectrumError;
+    FormatReadoutReport(report.readouts, error);
+    return error;
 }
 
 std::string FormatReportJsonMembers(const SoundReport& report) {
@@ -111,15 +120,34 @@ std::string FormatReportJsonMembers(const SoundReport& report) {
     if (!report.spectrumError.empty()) {
         out += ",\n  \"spectral_peaks\": null,\n  \"spectrum_error\": " +
                JsonString(report.spectrumError);
-        return out;
+    } else {
+        out += ",\n  \"spectral_peaks\": [";
+        for (std::size_t k = 0; k < report.peaks.size(); ++k) {
+            out += std::string(k == 0 ? "" : ",") +
+                   "\n    {\"frequency_hz\": " + FormatHertz(report.peaks[k].frequency) +
+                   ", \"level_dbfs\": " + JsonDbfs(report.peaks[k].levelDbfs) + "}";
+        }
+        out += report.peaks.empty() ? "]" : "\n  ]";
     }
-    out += ",\n  \"spectral_peaks\": [";
-    for (std::size_t k = 0; k < report.peaks.size(); ++k) {
-        out += std::string(k == 0 ? "" : ",") +
-               "\n    {\"frequency_hz\": " + FormatHertz(report.peaks[k].frequency) +
-               ", \"level_dbfs\": " + JsonDbfs(report.peaks[k].levelDbfs) + "}";
+    // The readouts' own lines, with their digits; -inf and nan, which JSON lacks, as null.
+    std::string unused;
+    const std::string readouts = FormatReadoutReport(report.readouts, unused);
+    bool loudness = false;
+    for (std::size_t at = 0; at < readouts.size();) {
+        const std::size_t end = std::min(readouts.find('\n', at), readouts.size());
+        const std::string line = readouts.substr(at, end - at);
+        at = end + 1;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+        loudness = loudness || key == "loudness_lufs";
+        out += ",\n  " + JsonString(key) + ": " +
+               (value == "-inf" || value == "nan" ? std::string("null") : value);
     }
-    out += report.peaks.empty() ? "]" : "\n  ]";
+    if (!loudness) {
+        out += ",\n  \"loudness_lufs\": null,\n  \"loudness_error\": " +
+               JsonString(report.readouts.loudnessError);
+    }
     return out;
 }
 
@@ -127,7 +155,8 @@ bool StreamReport(const std::string& path, std::string& report, std::string& err
     SoundReport measured;
     if (!MeasureWaveFile(path, measured, error)) return false;
     report = FormatReportText(measured);
-    if (!measured.spectrumError.empty()) error = measured.spectrumError;
+    const std::string failure = ReportError(measured);
+    if (!failure.empty()) error = failure;
     return true;
 }
 
@@ -141,8 +170,10 @@ bool MeasureWaveFile(const std::string& path, SoundReport& report, std::string& 
     std::vector<std::int16_t> segments(layout.starts.size() * layout.length);
 
     LevelReport levels;
+    ReadoutMeter readouts(rate);
     std::uint64_t position = 0;  // index of the block's first sample in the file
     const auto take = [&](const std::int16_t* samples, std::size_t n) {
+        readouts.Add(samples, n);
         const LevelReport block = MeasureLevels(samples, n);
         levels.peakMagnitude = std::max(levels.peakMagnitude, block.peakMagnitude);
         if (levels.clampedCount == 0 && block.clampedCount > 0) {
@@ -169,7 +200,7 @@ bool MeasureWaveFile(const std::string& path, SoundReport& report, std::string& 
     }
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::ComputeFromSegments(segments.data(), count, rate);
-    report = MakeReport(levels, count, rate, spectrum);
+    report = MakeReport(levels, count, rate, spectrum, readouts.Result());
     return true;
 }
 
@@ -188,8 +219,11 @@ std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uin
     const LevelReport levels = MeasureLevels(samples.data(), samples.size());
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), sampleRate);
-    const SoundReport report = MakeReport(levels, samples.size(), sampleRate, spectrum);
-    if (!report.spectrumError.empty()) error = report.spectrumError;
+    const SoundReport report =
+        MakeReport(levels, samples.size(), sampleRate, spectrum,
+                   MeasureReadouts(samples.data(), samples.size(), sampleRate));
+    const std::string failure = ReportError(report);
+    if (!failure.empty()) error = failure;
     return FormatReportText(report);
 }
 

@@ -9,6 +9,7 @@
 
 #include "analysis/LevelReport.h"
 #include "analysis/MagnitudeSpectrum.h"
+#include "analysis/SoundReadouts.h"
 
 namespace brimsol {
 
@@ -21,17 +22,25 @@ struct SoundReport {
     std::vector<SpectralPeak> peaks;
     /// Why the spectrum could not be computed (no FFTW); empty when it was.
     std::string spectrumError;
+    /// RMS, crest factor and loudness.
+    SoundReadouts readouts;
 };
 
 /// The report's "key: value" lines (FormatSoundReport's words) of `report`; the lines stop
 /// before the spectral peaks when the spectrum could not be computed.
 std::string FormatReportText(const SoundReport& report);
 
+/// Why the report is incomplete: the spectrum's error, then the loudness's sentence; empty
+/// when the report is whole.
+std::string ReportError(const SoundReport& report);
+
 /// The keys of the text report as JSON members, each line ",\n  " before it, for an object
 /// that the caller opens and closes: "samples", "sample_rate", "peak_dbfs" (null for -inf),
 /// "clamped_samples", and "spectral_peaks" as [{"frequency_hz", "level_dbfs"}, ...] (null,
-/// with "spectrum_error", when the spectrum could not be computed). The numbers carry the
-/// digits of the text report.
+/// with "spectrum_error", when the spectrum could not be computed), then the readouts'
+/// "rms_dbfs", "crest_db" and "loudness_lufs" (null for -inf and nan; null with
+/// "loudness_error" when the loudness could not be measured). The numbers carry the digits
+/// of the text report.
 std::string FormatReportJsonMembers(const SoundReport& report);
 
 /// Reads the file at `path` as StreamReport does into `report`. False, with `error`, when the
@@ -48,8 +57,9 @@ bool ReadReportSamples(const std::string& path, std::vector<std::int16_t>& sampl
 ///   clamped_samples: N    (samples at 32767 or -32768)
 ///   spectral_peak_K: F.F Hz L.L dBFS   for K = 1 to 10, strongest first (fewer when the
 ///                                      spectrum has fewer peaks above -120 dBFS)
-/// When the spectrum cannot be computed (no FFTW), the report stops before the spectral
-/// peaks and `error` says why; otherwise `error` is left alone.
+///   rms_dbfs, crest_db, loudness_lufs  (FormatReadoutReport)
+/// When the spectrum cannot be computed (no FFTW), the spectral peaks are left out, and
+/// without libebur128 the loudness; `error` then says why; otherwise it is left alone.
 std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uint32_t sampleRate,
                               std::string& error);
 

@@ -41,6 +41,7 @@
 #include "Json.h"
 #include "Report.h"
 #include "ScratchFile.h"
+#include "TableDesign.h"
 #include "document/ToneDocument.h"
 #include "files/MessageText.h"
 #include "files/SafeFile.h"
@@ -466,8 +467,8 @@ int PrintReport(const RenderRequest& request, const std::string& path, const Run
                      : FormatReportText(report);
     const int printed = PrintToStandardOutput(text, "report");
     if (printed != kExitWritten) return printed;
-    if (!report.spectrumError.empty()) {
-        PrintError("--report: " + report.spectrumError);
+    if (const std::string failure = ReportError(report); !failure.empty()) {
+        PrintError("--report: " + failure);
         return kExitNotWritten;
     }
     return otherwise;
@@ -622,8 +623,8 @@ int ReportOnly(const std::string& path, bool json) {
              : FormatReportText(report);
     const int printed = PrintToStandardOutput(text, "report");
     if (printed != kExitWritten) return printed;
-    if (!report.spectrumError.empty()) {
-        PrintError(report.spectrumError);
+    if (const std::string failure = ReportError(report); !failure.empty()) {
+        PrintError(failure);
         return kExitBadInput;
     }
     return kExitWritten;
@@ -642,6 +643,9 @@ Examples:
   brimsol-render table.csv -o tone.wav --report
   brimsol-render --report tone.wav
   brimsol-render table.csv -o - | sox -t wav - -n stat
+  brimsol-render table.csv --set-phases lowest-peak --write-table low.csv
+  brimsol-render table.csv --set-harmonics rolloff:6 --write-table r.csv \
+      -o r.wav --report
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
   brimsol-render table.csv --check --strict --json
   parallel --joblog jobs.log brimsol-render {} -o {.}.wav --strict -q ::: *.csv
@@ -668,6 +672,7 @@ struct CommandLine {
     CLI::Option* outputOption = nullptr;
     CLI::Option* reportOption = nullptr;
     RunWarnings warnings;
+    TableDesignRequest design;  // --set-phases, --set-harmonics, --write-table
     // The values are checked as the dialog checks its fields, so every text reaches the check,
     // a negative one ("--volume-adjust -1") included. CLI11 gives an empty value
     // ("--duration=") no result and asks for one; that is reported as the field's own check
@@ -721,9 +726,9 @@ void SetUpOptions(CommandLine& line) {
 #endif
     );
     line.reportOption = app.add_option("--report", line.reportFile,
-                                       "print samples, peak, clamped samples and spectral\n"
-                                       "peaks of the written file, or of FILE alone, on\n"
-                                       "standard output")
+                                       "print samples, peak, clamped samples, spectral\n"
+                                       "peaks, RMS, crest factor and loudness of the\n"
+                                       "written file, or of FILE alone, on standard output")
                             ->type_name("[FILE]")
                             ->expected(0, 1);
     app.add_flag("--strict", line.request.strict,
@@ -740,6 +745,7 @@ void SetUpOptions(CommandLine& line) {
     app.add_flag("--template", line.printTemplate,
                  "print the start-up table as CSV on standard output");
     app.add_flag("-V,--version", line.printVersion, "print the version and exit");
+    AddTableDesignOptions(app, line.design);
 }
 
 // Each step below gives the exit status when it ends the run, nothing when the run goes on.
@@ -843,6 +849,12 @@ Outcome CrossCheck(CommandLine& line) {
             return ReportOnly(line.reportFile, request.json);
         }
         request.report = true;
+    }
+    if (line.design.Requested()) {  // the table is written first; -o then renders it
+        const int status = RunTableDesign(line.design, line.app, request.tablePath,
+                                          request.outputPath, request.report);
+        if (status != kExitWritten || request.outputPath.empty()) return status;
+        request.tablePath = line.design.writeTable;
     }
     if (request.tablePath.empty()) {
         PrintUsageError("a table file is required");

@@ -7,6 +7,7 @@ The engine rooms depend only downwards:
     table -> render, files      sources -> render, wave
     render, wave and files depend on nothing of the project
     analysis (measuring sounds) -> table, render
+    design (phase schemes, harmonic series, units) -> table, render
 audio (playback) depends on wave; the front ends cli/ and ui/ may use any room but not each
 other. No engine room includes Qt, SDL or CLI11, and no file includes by "../".
 
@@ -25,11 +26,14 @@ ALLOWED = {
     "job": {"job", "table", "sources", "render", "wave", "files"},
     "document": {"document", "job", "table", "files"},
     "analysis": {"analysis", "table", "render"},
+    "design": {"design", "table", "render"},
     "audio": {"audio", "wave"},
-    "cli": {"cli", "document", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
-    "ui": {"ui", "document", "job", "table", "sources", "render", "wave", "files", "audio", "analysis"},
+    "cli": {"cli", "document", "job", "table", "sources", "render", "wave", "files", "audio",
+            "analysis", "design"},
+    "ui": {"ui", "document", "job", "table", "sources", "render", "wave", "files", "audio",
+           "analysis", "design"},
 }
-ENGINE = {"wave", "render", "files", "sources", "table", "job", "document", "analysis"}
+ENGINE = {"wave", "render", "files", "sources", "table", "job", "document", "analysis", "design"}
 ROOMS = set(ALLOWED)
 FOREIGN = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|SDL[^>]*|SDL2/.*|CLI/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -13,6 +13,7 @@ packages=(
   qt6-translations-l10n          # Qt's own texts in German and French, for the translation tests
   libsdl2-dev              # playback
   libfftw3-dev             # the spectrum of a rendered sound (views, --report)
+  libebur128-dev           # the loudness of a rendered sound (ITU-R BS.1770; --report)
   # Testing: unit tests and benchmarks, the clang-format check, the sanitizer and fuzz
   # builds, SoX as a peer for wave files, the Python reference renderer.
   libgtest-dev libgmock-dev libbenchmark-dev

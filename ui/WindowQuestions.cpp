@@ -14,26 +14,23 @@ QString Caption() {
     return QStringLiteral("Brimsol");
 }
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("CBrimsolDlg", text);
-}
-
 }  // namespace
 
 WindowQuestions::WindowQuestions(QWidget* window, PreviewController* player)
         : m_window(window), m_player(player) {}
 
 QString WindowQuestions::ChooseTableToOpen(const QString& folder) {
-    return QFileDialog::getOpenFileName(m_window, Tr("Open Table"), folder,
-                                        Tr("Tone tables (*.csv);;All files (*)"));
+    return QFileDialog::getOpenFileName(
+        m_window, QCoreApplication::translate("CBrimsolDlg", "Open Table"), folder,
+        QCoreApplication::translate("CBrimsolDlg", "Tone tables (*.csv);;All files (*)"));
 }
 
 QString WindowQuestions::ChooseTableToSave(const QString& folder, const QString& proposedName) {
-    QFileDialog dialog(m_window, Tr("Save Table"));
+    QFileDialog dialog(m_window, QCoreApplication::translate("CBrimsolDlg", "Save Table"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilter(Tr("Tone tables (*.csv)"));
+    dialog.setNameFilter(QCoreApplication::translate("CBrimsolDlg", "Tone tables (*.csv)"));
     dialog.setDirectory(folder);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -41,12 +38,16 @@ QString WindowQuestions::ChooseTableToSave(const QString& folder, const QString&
 }
 
 SaveChoice WindowQuestions::AskSaveChanges(const QString& name) {
-    QMessageBox box(QMessageBox::Warning, Caption(), Tr("Save the changes to \"%1\"?").arg(name),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
-    box.setInformativeText(Tr("Your changes are lost if you do not save them."));
+    QMessageBox box(
+        QMessageBox::Warning, Caption(),
+        QCoreApplication::translate("CBrimsolDlg", "Save the changes to \"%1\"?").arg(name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
+    box.setInformativeText(QCoreApplication::translate(
+        "CBrimsolDlg", "Your changes are lost if you do not save them."));
     // Keys for each answer: Alt+S, Alt+D; Escape is Cancel.
-    box.button(QMessageBox::Save)->setText(Tr("&Save"));
-    box.button(QMessageBox::Discard)->setText(Tr("&Discard"));
+    box.button(QMessageBox::Save)->setText(QCoreApplication::translate("CBrimsolDlg", "&Save"));
+    box.button(QMessageBox::Discard)
+        ->setText(QCoreApplication::translate("CBrimsolDlg", "&Discard"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -61,12 +62,16 @@ SaveChoice WindowQuestions::AskSaveChanges(const QString& name) {
 
 DiskChoice WindowQuestions::AskChangedOnDisk(const QString& path) {
     QMessageBox box(QMessageBox::Warning, Caption(),
-                    Tr("%1 has changed on disk since it was opened.\nOverwrite it with this "
-                       "table, or reload it and lose the changes made here?")
+                    QCoreApplication::translate(
+                        "CBrimsolDlg",
+                        "%1 has changed on disk since it was opened.\nOverwrite it with this "
+                        "table, or reload it and lose the changes made here?")
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::Cancel, m_window);
-    QPushButton* overwrite = box.addButton(Tr("&Overwrite"), QMessageBox::DestructiveRole);
-    QPushButton* reload = box.addButton(Tr("&Reload"), QMessageBox::ResetRole);
+    QPushButton* overwrite = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Overwrite"),
+                                           QMessageBox::DestructiveRole);
+    QPushButton* reload = box.addButton(QCoreApplication::translate("CBrimsolDlg", "&Reload"),
+                                        QMessageBox::ResetRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
@@ -77,11 +82,14 @@ DiskChoice WindowQuestions::AskChangedOnDisk(const QString& path) {
 
 bool WindowQuestions::AskReplaceLinkedFile(const QString& path) {
     QMessageBox box(QMessageBox::Question, Caption(),
-                    Tr("%1 has other hard links. Replacing it gives this name the new contents; "
-                       "the other links keep the old ones.\nReplace it?")
+                    QCoreApplication::translate(
+                        "CBrimsolDlg",
+                        "%1 has other hard links. Replacing it gives this name the new contents; "
+                        "the other links keep the old ones.\nReplace it?")
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::Cancel, m_window);
-    QPushButton* replace = box.addButton(Tr("Replace"), QMessageBox::AcceptRole);
+    QPushButton* replace = box.addButton(QCoreApplication::translate("CBrimsolDlg", "Replace"),
+                                         QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == replace;
@@ -92,7 +100,7 @@ void WindowQuestions::ShowWarning(const QString& text) {
 }
 
 QString WindowQuestions::ChooseOutputPath(const QString& folder) {
-    QFileDialog dialog(m_window, Tr("Make Wave File"));
+    QFileDialog dialog(m_window, QCoreApplication::translate("CBrimsolDlg", "Make Wave File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("wav"));

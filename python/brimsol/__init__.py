@@ -557,9 +557,10 @@ def report(samples, sample_rate=SAMPLE_RATE, *, strict=False):
     "samples", "sample_rate" and "clamped_samples" (samples at 32767 or -32768) are ints,
     "peak_dbfs" a float (-inf for silence), "spectral_peak_1" to "spectral_peak_10" (the
     strongest first; fewer when the spectrum has fewer peaks above -120 dBFS) are tuples
-    (frequency in Hz, level in dBFS), rounded as the report prints them. When the spectrum
-    cannot be computed (no FFTW) the peaks are left out with a BrimsolWarning, which
-    `strict` raises instead.
+    (frequency in Hz, level in dBFS), "rms_dbfs", "crest_db" (nan for silence) and
+    "loudness_lufs" (ITU-R BS.1770; -inf below its gate) floats, rounded as the report prints
+    them. When the spectrum cannot be computed (no FFTW) the peaks are left out, and without
+    libebur128 the loudness, with a BrimsolWarning, which `strict` raises instead.
     """
     array = np.asarray(samples)
     if array.dtype != np.int16:
@@ -574,10 +575,10 @@ def report(samples, sample_rate=SAMPLE_RATE, *, strict=False):
         if key.startswith("spectral_peak_"):
             frequency, _, level = value.partition(" Hz ")
             result[key] = (float(frequency), float(level.replace(" dBFS", "")))
-        elif key == "peak_dbfs":
+        elif key in ("peak_dbfs", "rms_dbfs", "crest_db", "loudness_lufs"):
             result[key] = float(value)
         else:
             result[key] = int(value)
     if error:
-        _issue(["the spectrum cannot be computed: " + error], strict)
+        _issue(["the report is incomplete: " + error], strict)
     return result

@@ -87,6 +87,31 @@ TEST_F(ReportCli, WithoutFftwReportsTheLevelsAndFailsOnTheSpectrum) {
     }
 }
 
+// Without libebur128 the report holds everything but the loudness, and the run fails on it
+// with the loader's sentence, as it does without FFTW.
+TEST_F(ReportCli, WithoutLibebur128ReportsAllButTheLoudnessAndFailsOnIt) {
+    std::filesystem::create_directory(m_folder.File("lib"));
+    m_folder.Write("lib/libebur128.so.1", "");
+    const std::string without = "LD_LIBRARY_PATH=lib " + test::Quoted(kRender);
+    EXPECT_EQ(ExitCode(In(without + " t.csv -o out.wav -d 0.5 -q --report > a.txt 2> a.err")), 1);
+    const std::string out = test::ReadWholeFile(m_folder.File("a.txt"));
+    const std::string err = test::ReadWholeFile(m_folder.File("a.err"));
+    EXPECT_NE(out.find("spectral_peak_1: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nrms_dbfs: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncrest_db: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("loudness_lufs"), std::string::npos) << out;
+    EXPECT_NE(err.find("The loudness needs libebur128.so.1, which could not be loaded: "),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(ReportCli, PrintsTheReadoutsAfterARender) {
+    const std::string report =
+        test::RunText(In(test::Quoted(kRender) + " t.csv -o out.wav -d 1 -q --report"));
+    for (const char* key : {"\nrms_dbfs: ", "\ncrest_db: ", "\nloudness_lufs: "})
+        EXPECT_NE(report.find(key), std::string::npos) << key << report;
+}
+
 struct RefusedCase {
     const char* name;
     const char* arguments;

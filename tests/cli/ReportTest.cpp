@@ -88,6 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SineCase{"AFileAt44100Hz", 10362, 3000, 44100, 44100, "-10.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A half-scale 1 kHz sine: RMS 16384 / sqrt(2), 3.01 dB below its peak, and BS.1770's
+// loudness of a 1 kHz sine, its mean square: -9.03 LUFS as well.
+TEST(Report, TheReadoutsFollowTheOtherKeysInTheirOrder) {
+    test::TempFolder folder;
+    const std::string path = folder.File("sine.wav");
+    test::WriteFileBytes(path,
+                         test::PcmWaveBytes(SineData(16384, 1000, 96000, 96000), 1, 96000, 16));
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(ReportOnWaveFile(path, out, error)) << error;
+    const std::string report = out.str();
+    const std::string levels = "\nrms_dbfs: -9.03\ncrest_db: 3.01\nloudness_lufs: ";
+    const std::size_t at = report.find(levels);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_NEAR(std::stod(report.substr(at + levels.size())), -9.03, 0.1) << report;
+    EXPECT_EQ(report.find('\n', at + levels.size()), report.size() - 1) << report;
+    EXPECT_LT(report.find("spectral_peak_1: "), at) << report;
+}
+
 TEST(Report, ATableOverFullScaleReportsExactlyTheClampedSamplesOfItsFile) {
     test::TempFolder folder;
     ToneTable table;

@@ -40,14 +40,16 @@ def number(text):
 
 
 def compare_with_text(report, text, where):
-    """Every key of the text report, and no other sound key, in the JSON object."""
+    """Every key of the text report, with its value, in the JSON object."""
     keys = text_keys(text)
     peaks = sorted(k for k in keys if k.startswith("spectral_peak_"))
-    for key in ("samples", "sample_rate", "clamped_samples"):
-        check(isinstance(report.get(key), int) and report[key] == int(keys[key]),
-              f"{where}: {key} is {report.get(key)!r}, the text says {keys[key]}")
-    check(report.get("peak_dbfs") == number(keys["peak_dbfs"]),
-          f"{where}: peak_dbfs {report.get('peak_dbfs')!r} against {keys['peak_dbfs']}")
+    for key, value in keys.items():
+        if key in peaks:
+            continue
+        expected = int(value) if key in ("samples", "sample_rate", "clamped_samples") else (
+            None if value in ("-inf", "nan") else float(value))
+        check(key in report and report[key] == expected and type(report[key]) is type(expected),
+              f"{where}: {key} is {report.get(key)!r}, the text says {value}")
     check(len(report.get("spectral_peaks", [])) == len(peaks),
           f"{where}: {len(report.get('spectral_peaks', []))} peaks against {len(peaks)}")
     for k, peak in enumerate(report.get("spectral_peaks", []), start=1):
@@ -55,6 +57,7 @@ def compare_with_text(report, text, where):
         check(peak == {"frequency_hz": float(hz), "level_dbfs": number(db)},
               f"{where}: peak {k} is {peak!r}, the text says {keys[f'spectral_peak_{k}']}")
     check(len(peaks) > 0, f"{where}: no spectral peaks in the text report")
+    check(len(keys) >= 8, f"{where}: the text report has only {sorted(keys)}")
 
 
 with tempfile.TemporaryDirectory() as folder:

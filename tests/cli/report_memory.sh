@@ -26,7 +26,10 @@ fail=0
 expected='samples: 1000000000
 sample_rate: 96000
 peak_dbfs: -inf
-clamped_samples: 0'
+clamped_samples: 0
+rms_dbfs: -inf
+crest_db: nan
+loudness_lufs: -inf'
 [ "$(cat report.txt)" = "$expected" ] || { echo "FAIL: report:"; cat report.txt err.txt; fail=1; }
 [ "$fail" -eq 0 ] && echo "the report of a 2 GB file stays within 64 MB"
 exit "$fail"

@@ -22,6 +22,10 @@ CASES = [
     ("the dialog including Qt", "ui/A.cpp", "#include <QWidget>", False),
     ("the player including SDL", "audio/src/A.cpp", "#include <SDL.h>", False),
     ("a private header of the same folder", "render/src/A.cpp", '#include "SineMix.h"', False),
+    ("the designs including the job", "design/src/A.cpp", '#include "job/MakeWaveJob.h"', True),
+    ("the designs including Qt", "design/src/A.cpp", "#include <QString>", True),
+    ("the designs including the table", "design/src/A.cpp", '#include "table/ToneTable.h"', False),
+    ("the command line including the designs", "cli/A.cpp", '#include "design/PhaseScheme.h"', False),
 ]
 
 

@@ -79,11 +79,16 @@ def parse_report(text):
         if key.startswith("spectral_peak_"):
             frequency, _, level = value.partition(" Hz ")
             result[key] = (float(frequency), float(level.split()[0]))
-        elif key == "peak_dbfs":
+        elif key in ("peak_dbfs", "rms_dbfs", "crest_db", "loudness_lufs"):
             result[key] = float(value)
         else:
             result[key] = int(value)
     return result
+
+
+def comparable(report):
+    """The report with a crest factor of nan (silence) as a text, so that reports compare."""
+    return {key: "nan" if value != value else value for key, value in report.items()}
 
 
 @pytest.mark.parametrize("volume_adjust", [1, 4, 0])
@@ -94,5 +99,5 @@ def test_report_gives_the_keys_of_brimsol_render_report(render_program, tmp_path
     assert expected.returncode == 0, expected.stderr
     samples = brimsol.render(brimsol.Table.read(tmp_path / "chord.csv"), duration=0.25,
                              volume_adjust=volume_adjust)
-    assert brimsol.report(samples) == parse_report(expected.stdout)
+    assert comparable(brimsol.report(samples)) == comparable(parse_report(expected.stdout))
     assert brimsol.report(samples)["samples"] == 24000

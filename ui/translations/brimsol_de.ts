@@ -27,46 +27,6 @@
         <translation>Zeile %1 behält ihren Text. %2.</translation>
     </message>
     <message>
-        <source>&amp;Make Wave File</source>
-        <translation>&amp;Wave-Datei erzeugen</translation>
-    </message>
-    <message>
-        <source>&amp;Duration (in seconds): </source>
-        <translation>&amp;Dauer (in Sekunden): </translation>
-    </message>
-    <message>
-        <source>From 0.001 to 1000 seconds</source>
-        <translation>Von 0,001 bis 1000 Sekunden</translation>
-    </message>
-    <message>
-        <source>Main Freq starts at harmonic &amp;N:</source>
-        <translation>Grundfrequenz liegt auf Harmonischer &amp;N:</translation>
-    </message>
-    <message>
-        <source>A whole number from 1 to 100</source>
-        <translation>Eine ganze Zahl von 1 bis 100</translation>
-    </message>
-    <message>
-        <source>&amp;Play Wave File</source>
-        <translation>Wave-Datei &amp;abspielen</translation>
-    </message>
-    <message>
-        <source>&amp;Volume Adjust: </source>
-        <translation>&amp;Lautstärkefaktor: </translation>
-    </message>
-    <message>
-        <source>Any number; every voice&apos;s volume is multiplied by it</source>
-        <translation>Eine beliebige Zahl; die Lautstärke jeder Stimme wird damit multipliziert</translation>
-    </message>
-    <message>
-        <source>&amp;Open Table...</source>
-        <translation>Tabelle ö&amp;ffnen...</translation>
-    </message>
-    <message>
-        <source>&amp;Save Table</source>
-        <translation>Tabelle &amp;speichern</translation>
-    </message>
-    <message>
         <source>&amp;New</source>
         <translation>&amp;Neu</translation>
     </message>
@@ -119,98 +79,8 @@
         <translation>Liste &amp;leeren</translation>
     </message>
     <message>
-        <source>Untitled</source>
-        <translation>Unbenannt</translation>
-    </message>
-    <message>
-        <source>%1[*] – %2</source>
-        <translation>%1[*] – %2</translation>
-    </message>
-    <message>
-        <source>Writing %1 ...</source>
-        <translation>%1 wird geschrieben ...</translation>
-    </message>
-    <message>
-        <source>
-Not played: %1</source>
-        <translation>
-Nicht abgespielt: %1</translation>
-    </message>
-    <message>
-        <source>Cancelled: %1 was not written.</source>
-        <translation>Abgebrochen: %1 wurde nicht geschrieben.</translation>
-    </message>
-    <message>
-        <source>Cannot write %1:
-%2</source>
-        <translation>%1 kann nicht geschrieben werden:
-%2</translation>
-    </message>
-    <message>
-        <source>Not written: %1</source>
-        <translation>Nicht geschrieben: %1</translation>
-    </message>
-    <message>
-        <source>Wrote %1: %2 s, %3 samples.</source>
-        <translation>%1 geschrieben: %2 s, %3 Samples.</translation>
-    </message>
-    <message>
-        <source>
-No samples from row %1, &quot;%2&quot;, &quot;%3&quot;: %4</source>
-        <translation>
-Keine Samples aus Zeile %1, „%2“, „%3“: %4</translation>
-    </message>
-    <message>
-        <source>Duration</source>
-        <translation>Dauer</translation>
-    </message>
-    <message>
-        <source>Harmonic N</source>
-        <translation>Harmonische N</translation>
-    </message>
-    <message>
-        <source>Volume Adjust</source>
-        <translation>Lautstärkefaktor</translation>
-    </message>
-    <message>
-        <source>The table was not opened.
-%1</source>
-        <translation>Die Tabelle wurde nicht geöffnet.
-%1</translation>
-    </message>
-    <message>
-        <source>Opened %1.</source>
-        <translation>%1 geöffnet.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be opened: %2</source>
-        <translation>%1 kann nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>row %1, &quot;%2&quot;: &quot;%3&quot;</source>
-        <translation>Zeile %1, „%2“: „%3“</translation>
-    </message>
-    <message>
-        <source>Missing files (these voices render without their samples): %1</source>
-        <translation>Fehlende Dateien (diese Stimmen klingen ohne ihre Samples): %1</translation>
-    </message>
-    <message>
-        <source>Cannot save the table %1:
-%2</source>
-        <translation>Die Tabelle %1 kann nicht gespeichert werden:
-%2</translation>
-    </message>
-    <message>
-        <source>Saved the table to %1.</source>
-        <translation>Tabelle in %1 gespeichert.</translation>
-    </message>
-    <message>
-        <source>A new table.</source>
-        <translation>Eine neue Tabelle.</translation>
-    </message>
-    <message>
-        <source>Make Wave File</source>
-        <translation>Wave-Datei erzeugen</translation>
+        <source>Not rendered. %1: %2</source>
+        <translation>Nicht gerendert. %1: %2</translation>
     </message>
     <message>
         <source>Open Table</source>
@@ -241,6 +111,20 @@ Keine Samples aus Zeile %1, „%2“, „%3“: %4</translation>
         <translation>&amp;Verwerfen</translation>
     </message>
     <message>
+        <source>%1 has changed on disk since it was opened.
+Overwrite it with this table, or reload it and lose the changes made here?</source>
+        <translation>%1 wurde auf dem Datenträger geändert, seit die Datei geöffnet wurde.
+Mit dieser Tabelle überschreiben, oder neu laden und die hier gemachten Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>&amp;Überschreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Neu laden</translation>
+    </message>
+    <message>
         <source>%1 has other hard links. Replacing it gives this name the new contents; the other links keep the old ones.
 Replace it?</source>
         <translation>%1 hat weitere harte Links. Beim Ersetzen erhält dieser Name den neuen Inhalt; die anderen Links behalten den alten.
@@ -251,28 +135,141 @@ Ersetzen?</translation>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <source>Output &amp;Device...</source>
-        <translation>Ausgabe&amp;gerät...</translation>
+        <source>Make Wave File</source>
+        <translation>Wave-Datei erzeugen</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentController</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
     </message>
     <message>
-        <source>SDL names no output device; the system&apos;s default is used.</source>
-        <translation>SDL nennt kein Ausgabegerät; das Standardgerät des Systems wird verwendet.</translation>
+        <source>%1[*] – %2</source>
+        <translation>%1[*] – %2</translation>
     </message>
     <message>
-        <source>Cannot list the output devices: %1</source>
-        <translation>Die Ausgabegeräte können nicht aufgelistet werden: %1</translation>
+        <source>A new table.</source>
+        <translation>Eine neue Tabelle.</translation>
     </message>
     <message>
-        <source>(the system&apos;s default)</source>
-        <translation>(Standard des Systems)</translation>
+        <source>The table was not opened.
+%1</source>
+        <translation>Die Tabelle wurde nicht geöffnet.
+%1</translation>
     </message>
     <message>
-        <source>Output Device</source>
-        <translation>Ausgabegerät</translation>
+        <source>Opened %1.</source>
+        <translation>%1 geöffnet.</translation>
     </message>
     <message>
-        <source>Play through:</source>
-        <translation>Abspielen über:</translation>
+        <source>Cannot save the table %1:
+%2</source>
+        <translation>Die Tabelle %1 kann nicht gespeichert werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Saved the table to %1.</source>
+        <translation>Tabelle in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>row %1, &quot;%2&quot;: &quot;%3&quot;</source>
+        <translation>Zeile %1, „%2“: „%3“</translation>
+    </message>
+    <message>
+        <source>Missing files (these voices render without their samples): %1</source>
+        <translation>Fehlende Dateien (diese Stimmen klingen ohne ihre Samples): %1</translation>
+    </message>
+</context>
+<context>
+    <name>FieldRow</name>
+    <message>
+        <source>&amp;Make Wave File</source>
+        <translation>&amp;Wave-Datei erzeugen</translation>
+    </message>
+    <message>
+        <source>&amp;Duration (in seconds): </source>
+        <translation>&amp;Dauer (in Sekunden): </translation>
+    </message>
+    <message>
+        <source>From 0.001 to 1000 seconds</source>
+        <translation>Von 0,001 bis 1000 Sekunden</translation>
+    </message>
+    <message>
+        <source>Main Freq starts at harmonic &amp;N:</source>
+        <translation>Grundfrequenz liegt auf Harmonischer &amp;N:</translation>
+    </message>
+    <message>
+        <source>A whole number from 1 to 100</source>
+        <translation>Eine ganze Zahl von 1 bis 100</translation>
+    </message>
+    <message>
+        <source>&amp;Play Wave File</source>
+        <translation>Wave-Datei &amp;abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Volume Adjust: </source>
+        <translation>&amp;Lautstärkefaktor: </translation>
+    </message>
+    <message>
+        <source>Any number; every voice&apos;s volume is multiplied by it</source>
+        <translation>Eine beliebige Zahl; die Lautstärke jeder Stimme wird damit multipliziert</translation>
+    </message>
+    <message>
+        <source>&amp;Open Table...</source>
+        <translation>Tabelle ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Save Table</source>
+        <translation>Tabelle &amp;speichern</translation>
+    </message>
+</context>
+<context>
+    <name>MakeWaveCommand</name>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Harmonic N</source>
+        <translation>Harmonische N</translation>
+    </message>
+    <message>
+        <source>Volume Adjust</source>
+        <translation>Lautstärkefaktor</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>Nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>Writing %1 ...</source>
+        <translation>%1 wird geschrieben ...</translation>
+    </message>
+    <message>
+        <source>
+Not played: %1</source>
+        <translation>
+Nicht abgespielt: %1</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1 was not written.</source>
+        <translation>Abgebrochen: %1 wurde nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1:
+%2</source>
+        <translation>%1 kann nicht geschrieben werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 s, %3 samples.</source>
+        <translation>%1 geschrieben: %2 s, %3 Samples.</translation>
     </message>
 </context>
 <context>
@@ -284,10 +281,6 @@ Ersetzen?</translation>
     <message>
         <source>Preview</source>
         <translation>Vorschau</translation>
-    </message>
-    <message>
-        <source>Row %1, &quot;%2&quot;: cannot read %3: %4</source>
-        <translation>Zeile %1, „%2“: %3 kann nicht gelesen werden: %4</translation>
     </message>
     <message>
         <source>Stopped</source>
@@ -362,6 +355,21 @@ Ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>ReloadBar</name>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Neu laden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep This Table</source>
+        <translation>Diese Tabelle &amp;behalten</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program. Reload it?</source>
+        <translation>%1 wurde von einem anderen Programm geändert. Neu laden?</translation>
+    </message>
+</context>
+<context>
     <name>RenderRunner</name>
     <message>
         <source>Cancel</source>
@@ -433,6 +441,30 @@ Ersetzen?</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>Ausgabe&amp;gerät...</translation>
+    </message>
+    <message>
+        <source>SDL names no output device; the system&apos;s default is used.</source>
+        <translation>SDL nennt kein Ausgabegerät; das Standardgerät des Systems wird verwendet.</translation>
+    </message>
+    <message>
+        <source>Cannot list the output devices: %1</source>
+        <translation>Die Ausgabegeräte können nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>(the system&apos;s default)</source>
+        <translation>(Standard des Systems)</translation>
+    </message>
+    <message>
+        <source>Output Device</source>
+        <translation>Ausgabegerät</translation>
+    </message>
+    <message>
+        <source>Play through:</source>
+        <translation>Abspielen über:</translation>
     </message>
 </context>
 <context>

@@ -27,46 +27,6 @@
         <translation>La ligne %1 garde son texte. %2.</translation>
     </message>
     <message>
-        <source>&amp;Make Wave File</source>
-        <translation>&amp;Créer le fichier WAV</translation>
-    </message>
-    <message>
-        <source>&amp;Duration (in seconds): </source>
-        <translation>&amp;Durée (en secondes) : </translation>
-    </message>
-    <message>
-        <source>From 0.001 to 1000 seconds</source>
-        <translation>De 0,001 à 1000 secondes</translation>
-    </message>
-    <message>
-        <source>Main Freq starts at harmonic &amp;N:</source>
-        <translation>La fréquence principale est l’harmonique &amp;N :</translation>
-    </message>
-    <message>
-        <source>A whole number from 1 to 100</source>
-        <translation>Un nombre entier de 1 à 100</translation>
-    </message>
-    <message>
-        <source>&amp;Play Wave File</source>
-        <translation>&amp;Jouer le fichier WAV</translation>
-    </message>
-    <message>
-        <source>&amp;Volume Adjust: </source>
-        <translation>&amp;Ajustement du volume : </translation>
-    </message>
-    <message>
-        <source>Any number; every voice&apos;s volume is multiplied by it</source>
-        <translation>Un nombre quelconque ; le volume de chaque voix en est multiplié</translation>
-    </message>
-    <message>
-        <source>&amp;Open Table...</source>
-        <translation>&amp;Ouvrir une table...</translation>
-    </message>
-    <message>
-        <source>&amp;Save Table</source>
-        <translation>&amp;Enregistrer la table</translation>
-    </message>
-    <message>
         <source>&amp;New</source>
         <translation>&amp;Nouveau</translation>
     </message>
@@ -119,98 +79,8 @@
         <translation>&amp;Effacer la liste</translation>
     </message>
     <message>
-        <source>Untitled</source>
-        <translation>Sans titre</translation>
-    </message>
-    <message>
-        <source>%1[*] – %2</source>
-        <translation>%1[*] – %2</translation>
-    </message>
-    <message>
-        <source>Writing %1 ...</source>
-        <translation>Écriture de %1 ...</translation>
-    </message>
-    <message>
-        <source>
-Not played: %1</source>
-        <translation>
-Non joué : %1</translation>
-    </message>
-    <message>
-        <source>Cancelled: %1 was not written.</source>
-        <translation>Annulé : %1 n’a pas été écrit.</translation>
-    </message>
-    <message>
-        <source>Cannot write %1:
-%2</source>
-        <translation>Impossible d’écrire %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Not written: %1</source>
-        <translation>Non écrit : %1</translation>
-    </message>
-    <message>
-        <source>Wrote %1: %2 s, %3 samples.</source>
-        <translation>%1 écrit : %2 s, %3 échantillons.</translation>
-    </message>
-    <message>
-        <source>
-No samples from row %1, &quot;%2&quot;, &quot;%3&quot;: %4</source>
-        <translation>
-Aucun échantillon de la ligne %1, « %2 », « %3 » : %4</translation>
-    </message>
-    <message>
-        <source>Duration</source>
-        <translation>Durée</translation>
-    </message>
-    <message>
-        <source>Harmonic N</source>
-        <translation>Harmonique N</translation>
-    </message>
-    <message>
-        <source>Volume Adjust</source>
-        <translation>Ajustement du volume</translation>
-    </message>
-    <message>
-        <source>The table was not opened.
-%1</source>
-        <translation>La table n’a pas été ouverte.
-%1</translation>
-    </message>
-    <message>
-        <source>Opened %1.</source>
-        <translation>%1 ouvert.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be opened: %2</source>
-        <translation>Impossible d’ouvrir %1 : %2</translation>
-    </message>
-    <message>
-        <source>row %1, &quot;%2&quot;: &quot;%3&quot;</source>
-        <translation>ligne %1, « %2 » : « %3 »</translation>
-    </message>
-    <message>
-        <source>Missing files (these voices render without their samples): %1</source>
-        <translation>Fichiers manquants (ces voix sont rendues sans leurs échantillons) : %1</translation>
-    </message>
-    <message>
-        <source>Cannot save the table %1:
-%2</source>
-        <translation>Impossible d’enregistrer la table %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Saved the table to %1.</source>
-        <translation>Table enregistrée dans %1.</translation>
-    </message>
-    <message>
-        <source>A new table.</source>
-        <translation>Une nouvelle table.</translation>
-    </message>
-    <message>
-        <source>Make Wave File</source>
-        <translation>Créer le fichier WAV</translation>
+        <source>Not rendered. %1: %2</source>
+        <translation>Non rendu. %1 : %2</translation>
     </message>
     <message>
         <source>Open Table</source>
@@ -241,6 +111,20 @@ Aucun échantillon de la ligne %1, « %2 », « %3 » : %4</translation>
         <translation>&amp;Abandonner</translation>
     </message>
     <message>
+        <source>%1 has changed on disk since it was opened.
+Overwrite it with this table, or reload it and lose the changes made here?</source>
+        <translation>%1 a été modifié sur le disque depuis son ouverture.
+L’écraser avec cette table, ou le recharger et perdre les modifications faites ici ?</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>É&amp;craser</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Recharger</translation>
+    </message>
+    <message>
         <source>%1 has other hard links. Replacing it gives this name the new contents; the other links keep the old ones.
 Replace it?</source>
         <translation>%1 a d’autres liens physiques. Le remplacer donne le nouveau contenu à ce nom ; les autres liens gardent l’ancien.
@@ -251,28 +135,141 @@ Le remplacer ?</translation>
         <translation>Remplacer</translation>
     </message>
     <message>
-        <source>Output &amp;Device...</source>
-        <translation>&amp;Périphérique de sortie...</translation>
+        <source>Make Wave File</source>
+        <translation>Créer le fichier WAV</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentController</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
     </message>
     <message>
-        <source>SDL names no output device; the system&apos;s default is used.</source>
-        <translation>SDL n’indique aucun périphérique de sortie ; celui du système par défaut est utilisé.</translation>
+        <source>%1[*] – %2</source>
+        <translation>%1[*] – %2</translation>
     </message>
     <message>
-        <source>Cannot list the output devices: %1</source>
-        <translation>Impossible de lister les périphériques de sortie : %1</translation>
+        <source>A new table.</source>
+        <translation>Une nouvelle table.</translation>
     </message>
     <message>
-        <source>(the system&apos;s default)</source>
-        <translation>(par défaut du système)</translation>
+        <source>The table was not opened.
+%1</source>
+        <translation>La table n’a pas été ouverte.
+%1</translation>
     </message>
     <message>
-        <source>Output Device</source>
-        <translation>Périphérique de sortie</translation>
+        <source>Opened %1.</source>
+        <translation>%1 ouvert.</translation>
     </message>
     <message>
-        <source>Play through:</source>
-        <translation>Jouer sur :</translation>
+        <source>Cannot save the table %1:
+%2</source>
+        <translation>Impossible d’enregistrer la table %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Saved the table to %1.</source>
+        <translation>Table enregistrée dans %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>Impossible d’ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>row %1, &quot;%2&quot;: &quot;%3&quot;</source>
+        <translation>ligne %1, « %2 » : « %3 »</translation>
+    </message>
+    <message>
+        <source>Missing files (these voices render without their samples): %1</source>
+        <translation>Fichiers manquants (ces voix sont rendues sans leurs échantillons) : %1</translation>
+    </message>
+</context>
+<context>
+    <name>FieldRow</name>
+    <message>
+        <source>&amp;Make Wave File</source>
+        <translation>&amp;Créer le fichier WAV</translation>
+    </message>
+    <message>
+        <source>&amp;Duration (in seconds): </source>
+        <translation>&amp;Durée (en secondes) : </translation>
+    </message>
+    <message>
+        <source>From 0.001 to 1000 seconds</source>
+        <translation>De 0,001 à 1000 secondes</translation>
+    </message>
+    <message>
+        <source>Main Freq starts at harmonic &amp;N:</source>
+        <translation>La fréquence principale est l’harmonique &amp;N :</translation>
+    </message>
+    <message>
+        <source>A whole number from 1 to 100</source>
+        <translation>Un nombre entier de 1 à 100</translation>
+    </message>
+    <message>
+        <source>&amp;Play Wave File</source>
+        <translation>&amp;Jouer le fichier WAV</translation>
+    </message>
+    <message>
+        <source>&amp;Volume Adjust: </source>
+        <translation>&amp;Ajustement du volume : </translation>
+    </message>
+    <message>
+        <source>Any number; every voice&apos;s volume is multiplied by it</source>
+        <translation>Un nombre quelconque ; le volume de chaque voix en est multiplié</translation>
+    </message>
+    <message>
+        <source>&amp;Open Table...</source>
+        <translation>&amp;Ouvrir une table...</translation>
+    </message>
+    <message>
+        <source>&amp;Save Table</source>
+        <translation>&amp;Enregistrer la table</translation>
+    </message>
+</context>
+<context>
+    <name>MakeWaveCommand</name>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Harmonic N</source>
+        <translation>Harmonique N</translation>
+    </message>
+    <message>
+        <source>Volume Adjust</source>
+        <translation>Ajustement du volume</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>Non écrit : %1</translation>
+    </message>
+    <message>
+        <source>Writing %1 ...</source>
+        <translation>Écriture de %1 ...</translation>
+    </message>
+    <message>
+        <source>
+Not played: %1</source>
+        <translation>
+Non joué : %1</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1 was not written.</source>
+        <translation>Annulé : %1 n’a pas été écrit.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1:
+%2</source>
+        <translation>Impossible d’écrire %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 s, %3 samples.</source>
+        <translation>%1 écrit : %2 s, %3 échantillons.</translation>
     </message>
 </context>
 <context>
@@ -284,10 +281,6 @@ Le remplacer ?</translation>
     <message>
         <source>Preview</source>
         <translation>Aperçu</translation>
-    </message>
-    <message>
-        <source>Row %1, &quot;%2&quot;: cannot read %3: %4</source>
-        <translation>Ligne %1, « %2 » : impossible de lire %3 : %4</translation>
     </message>
     <message>
         <source>Stopped</source>
@@ -362,6 +355,21 @@ Le remplacer ?</translation>
     </message>
 </context>
 <context>
+    <name>ReloadBar</name>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Recharger</translation>
+    </message>
+    <message>
+        <source>&amp;Keep This Table</source>
+        <translation>&amp;Garder cette table</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program. Reload it?</source>
+        <translation>%1 a été modifié par un autre programme. Le recharger ?</translation>
+    </message>
+</context>
+<context>
     <name>RenderRunner</name>
     <message>
         <source>Cancel</source>
@@ -433,6 +441,30 @@ Le remplacer ?</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>&amp;Périphérique de sortie...</translation>
+    </message>
+    <message>
+        <source>SDL names no output device; the system&apos;s default is used.</source>
+        <translation>SDL n’indique aucun périphérique de sortie ; celui du système par défaut est utilisé.</translation>
+    </message>
+    <message>
+        <source>Cannot list the output devices: %1</source>
+        <translation>Impossible de lister les périphériques de sortie : %1</translation>
+    </message>
+    <message>
+        <source>(the system&apos;s default)</source>
+        <translation>(par défaut du système)</translation>
+    </message>
+    <message>
+        <source>Output Device</source>
+        <translation>Périphérique de sortie</translation>
+    </message>
+    <message>
+        <source>Play through:</source>
+        <translation>Jouer sur :</translation>
     </message>
 </context>
 <context>
