@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/LevelReport.h"
-#include "analysis/MagnitudeSpectrum.h"
+#include "Json.h"
 #include "analysis/SoundReadouts.h"
 #include "wave/RiffWaveFile.h"
 #include "wave/WaveTypes.h"
@@ -63,32 +62,105 @@ bool ForEachBlock(CRiffWaveFile& file, const std::string& path, std::string& err
     }
 }
 
-// The report's lines from the levels, the spectrum and the readouts of `count` samples.
-std::string FormatReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
-                         const MagnitudeSpectrum& spectrum, const SoundReadouts& readouts,
-                         std::string& error) {
-    std::string out;
-    out += "samples: " + std::to_string(count) + "\n";
-    out += "sample_rate: " + std::to_string(sampleRate) + "\n";
-    out += "peak_dbfs: " + FormatDbfs(levels.PeakDbfs()) + "\n";
-    out += "clamped_samples: " + std::to_string(levels.clampedCount) + "\n";
-    if (!spectrum.Error().empty()) {
-        error = spectrum.Error();
-        return out + FormatReadoutReport(readouts, error);
-    }
-    const std::vector<SpectralPeak> peaks = spectrum.StrongestPeaks(kReportedPeaks);
-    for (std::size_t k = 0; k < peaks.size(); ++k) {
-        char line[96];
-        std::snprintf(line, sizeof line, "spectral_peak_%zu: %.1f Hz %s dBFS\n", k + 1,
-                      peaks[k].frequency, FormatDbfs(peaks[k].levelDbfs).c_str());
-        out += line;
-    }
-    return out + FormatReadoutReport(readouts, error);
+// The report of `count` samples from their levels and spectrum.
+SoundReport MakeReport(const LevelReport& levels, std::uint64_t count, std::uint32_t sampleRate,
+                       const MagnitudeSpectrum& spectrum, const SoundReadouts& readouts) {
+    SoundReport report;
+    report.readouts = readouts;
+    report.samples = count;
+    report.sampleRate = sampleRate;
+    report.levels = levels;
+    report.spectrumError = spectrum.Error();
+    if (report.spectrumError.empty()) report.peaks = spectrum.StrongestPeaks(kReportedPeaks);
+    return report;
+}
+
+// The text report's "%.1f" of a frequency.
+std::string FormatHertz(double frequency) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f", frequency);
+    return text;
+}
+
+// A level as a JSON number with the text report's digits; null for silence (-inf).
+std::string JsonDbfs(double dbfs) {
+    const std::string text = FormatDbfs(dbfs);
+    return text == "-inf" ? "null" : text;
 }
 
 }  // namespace
 
+std::string FormatReportText(const SoundReport& report) {
+    std::string out;
+    out += "samples: " + std::to_string(report.samples) + "\n";
+    out += "sample_rate: " + std::to_string(report.sampleRate) + "\n";
+    out += "peak_dbfs: " + FormatDbfs(report.levels.PeakDbfs()) + "\n";
+    out += "clamped_samples: " + std::to_string(report.levels.clampedCount) + "\n";
+    for (std::size_t k = 0; k < report.peaks.size(); ++k) {
+        out += "spectral_peak_" + std::to_string(k + 1) + ": " +
+               FormatHertz(report.peaks[k].frequency) + " Hz " +
+               FormatDbfs(report.peaks[k].levelDbfs) + " dBFS\n";
+    }
+    std::string unused;
+    return out + FormatReadoutReport(report.readouts, unused);
+}
+
+std::string ReportError(const SoundReport& report) {
+    std::string error = report.spectrumError;
+    FormatReadoutReport(report.readouts, error);
+    return error;
+}
+
+std::string FormatReportJsonMembers(const SoundReport& report) {
+    std::string out;
+    out += ",\n  \"samples\": " + std::to_string(report.samples);
+    out += ",\n  \"sample_rate\": " + std::to_string(report.sampleRate);
+    out += ",\n  \"peak_dbfs\": " + JsonDbfs(report.levels.PeakDbfs());
+    out += ",\n  \"clamped_samples\": " + std::to_string(report.levels.clampedCount);
+    if (!report.spectrumError.empty()) {
+        out += ",\n  \"spectral_peaks\": null,\n  \"spectrum_error\": " +
+               JsonString(report.spectrumError);
+    } else {
+        out += ",\n  \"spectral_peaks\": [";
+        for (std::size_t k = 0; k < report.peaks.size(); ++k) {
+            out += std::string(k == 0 ? "" : ",") +
+                   "\n    {\"frequency_hz\": " + FormatHertz(report.peaks[k].frequency) +
+                   ", \"level_dbfs\": " + JsonDbfs(report.peaks[k].levelDbfs) + "}";
+        }
+        out += report.peaks.empty() ? "]" : "\n  ]";
+    }
+    // The readouts' own lines, with their digits; -inf and nan, which JSON lacks, as null.
+    std::string unused;
+    const std::string readouts = FormatReadoutReport(report.readouts, unused);
+    bool loudness = false;
+    for (std::size_t at = 0; at < readouts.size();) {
+        const std::size_t end = std::min(readouts.find('\n', at), readouts.size());
+        const std::string line = readouts.substr(at, end - at);
+        at = end + 1;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+        loudness = loudness || key == "loudness_lufs";
+        out += ",\n  " + JsonString(key) + ": " +
+               (value == "-inf" || value == "nan" ? std::string("null") : value);
+    }
+    if (!loudness) {
+        out += ",\n  \"loudness_lufs\": null,\n  \"loudness_error\": " +
+               JsonString(report.readouts.loudnessError);
+    }
+    return out;
+}
+
 bool StreamReport(const std::string& path, std::string& report, std::string& error) {
+    SoundReport measured;
+    if (!MeasureWaveFile(path, measured, error)) return false;
+    report = FormatReportText(measured);
+    const std::string failure = ReportError(measured);
+    if (!failure.empty()) error = failure;
+    return true;
+}
+
+bool MeasureWaveFile(const std::string& path, SoundReport& report, std::string& error) {
     CRiffWaveFile file;
     std::uint32_t rate = 0;
     if (!OpenReportFile(file, path, rate, error)) return false;
@@ -128,7 +200,7 @@ bool StreamReport(const std::string& path, std::string& report, std::string& err
     }
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::ComputeFromSegments(segments.data(), count, rate);
-    report = FormatReport(levels, count, rate, spectrum, readouts.Result(), error);
+    report = MakeReport(levels, count, rate, spectrum, readouts.Result());
     return true;
 }
 
@@ -147,8 +219,12 @@ std::string FormatSoundReport(const std::vector<std::int16_t>& samples, std::uin
     const LevelReport levels = MeasureLevels(samples.data(), samples.size());
     const MagnitudeSpectrum spectrum =
         MagnitudeSpectrum::Compute(samples.data(), samples.size(), sampleRate);
-    return FormatReport(levels, samples.size(), sampleRate, spectrum,
-                        MeasureReadouts(samples.data(), samples.size(), sampleRate), error);
+    const SoundReport report =
+        MakeReport(levels, samples.size(), sampleRate, spectrum,
+                   MeasureReadouts(samples.data(), samples.size(), sampleRate));
+    const std::string failure = ReportError(report);
+    if (!failure.empty()) error = failure;
+    return FormatReportText(report);
 }
 
 bool ReportOnWaveFile(const std::string& path, std::ostream& out, std::string& error) {

@@ -119,24 +119,29 @@ bool TableDesignRequest::Requested() const {
            (writeTableOption != nullptr && writeTableOption->count() > 0);
 }
 
+// The help's texts are broken by hand to fit 80 columns; the messages name the same values
+// from kPhaseSchemeNames and kHarmonicSeriesNames.
 void AddTableDesignOptions(CLI::App& app, TableDesignRequest& design) {
     design.phasesOption = app.add_option("--set-phases", design.phases,
-                                         std::string("set the phases of every row by a scheme: ") +
-                                             kPhaseSchemeNames + " (needs --write-table)")
+                                         "set the phases of every row by a scheme: sine,\n"
+                                         "cosine, alternating, random:SEED,\n"
+                                         "schroeder+, schroeder-, newman, lowest-peak\n"
+                                         "(needs --write-table)")
                               ->type_name("SCHEME")
                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    design.harmonicsOption =
-        app.add_option("--set-harmonics", design.harmonics,
-                       std::string("set the harmonics of every row relative to its Main Volume: ") +
-                           kHarmonicSeriesNames + " (DB: dB per octave; needs --write-table)")
-            ->type_name("SERIES")
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    design.writeTableOption =
-        app.add_option("--write-table", design.writeTable,
-                       "write the table, with the phases and harmonics set, to FILE (or - for "
-                       "standard output); renders nothing unless -o is given too")
-            ->type_name("FILE")
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    design.harmonicsOption = app.add_option("--set-harmonics", design.harmonics,
+                                            "set the harmonics of every row relative to its\n"
+                                            "Main Volume: equal, sawtooth, square, triangle,\n"
+                                            "rolloff:DB, odd, even (DB: dB per octave; needs\n"
+                                            "--write-table)")
+                                 ->type_name("SERIES")
+                                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    design.writeTableOption = app.add_option("--write-table", design.writeTable,
+                                             "write the table, with the phases and harmonics\n"
+                                             "set, to FILE (or - for standard output); renders\n"
+                                             "nothing unless -o is given too")
+                                  ->type_name("FILE")
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 int RunTableDesign(const TableDesignRequest& design, const CLI::App& app,

@@ -4,17 +4,21 @@
 //                  [--sample-rate HZ] [--format 16|24|float] [--mix classic|precise]
 //                  [--dither none|tpdf] [--dither-seed N] [--fade-in MS] [--fade-out MS]
 //                  [--fade-shape cosine|linear] [-q] [--play] [--report]
-//   brimsol-render --report FILE.wav
+//                  [--strict] [--json]
+//   brimsol-render TABLE --check [-o OUT.wav] [--strict] [--json] [...]
+//   brimsol-render --report FILE.wav [--json]
 //   brimsol-render --template
 //
 // --report prints what the wave file holds as "key: value" lines on standard output: the
-// file that was just written, or FILE.wav alone.
+// file that was just written, or FILE.wav alone; --json prints it as one JSON object.
+// --check reads the table and its sources and reports without rendering or writing.
 //
 // TABLE "-" reads the table from standard input; OUT "-" writes the wave file to standard
 // output (through an unnamed scratch file, since a wave file's header is finished last).
 //
 // Exit status: 0 when the file was written, 1 when it could not be, 2 for bad arguments or a
-// bad table, 128 + N when signal N cancelled it (130 after Ctrl+C, 143 after SIGTERM).
+// bad table, 3 when --strict failed a run that warned, 128 + N when signal N cancelled it
+// (130 after Ctrl+C, 143 after SIGTERM; 141, silently, when standard output's reader left).
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +30,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,13 +41,17 @@
 #include <CLI/CLI.hpp>
 
 #include "BrimsolVersion.h"
+#include "Json.h"
 #include "Report.h"
 #include "ScratchFile.h"
 #include "TableDesign.h"
 #include "document/ToneDocument.h"
 #include "files/MessageText.h"
+#include "files/SafeFile.h"
 #include "job/DialogFields.h"
 #include "job/MakeWaveJob.h"
+#include "job/MemoryRender.h"
+#include "render/MixBuffer.h"
 #include "table/ToneTable.h"
 #include "table/ToneTableCsv.h"
 
@@ -57,12 +66,18 @@ using namespace brimsol;
 constexpr int kExitWritten = 0;
 constexpr int kExitNotWritten = 1;
 constexpr int kExitBadInput = 2;
+// A run that warned, under --strict: nothing was written. Apart from 1 (a failed write) and 2
+// (nothing could start), so that a batch can tell a table that needs looking at.
+constexpr int kExitStrictWarning = 3;
 constexpr int kExitSignalBase = 128;  // shells report a process ended by signal N as 128 + N
 constexpr char kProgram[] = "brimsol-render";
 constexpr char kStandardStream[] = "-";
 constexpr char kStandardInputName[] = "standard input";
 // A table is text of a few kilobytes; more than this from a pipe is not a table.
 constexpr std::size_t kMaxTableBytes = 64u << 20;
+// How every wave file begins until it is finished (its RIFF size still 0), as the job writes
+// it: what marks a named temporary file beside the output as this program's.
+constexpr std::string_view kUnfinishedWaveStart{"RIFF\0\0\0\0WAVEfmt ", 16};
 // How often a blocking wait looks at the cancel flag.
 constexpr int kPollMilliseconds = 50;
 
@@ -117,6 +132,13 @@ std::string Quote(const std::string& text) {
     return "\"" + MessageText(text) + "\"";
 }
 
+// Set when a write to standard output found its reader gone (EPIPE).
+bool g_readerGone = false;
+
+// What a run ends with when standard output's reader went away: the status of SIGPIPE, which
+// GNU tools end by, and no message, since nobody is left to read one about a pipe.
+constexpr int kExitReaderGone = kExitSignalBase + SIGPIPE;
+
 // Writes all of `text` to standard output; false with the system's reason when it cannot.
 bool WriteStandardOutput(const std::string& text, std::string& error) {
     std::cout.flush();
@@ -125,6 +147,7 @@ bool WriteStandardOutput(const std::string& text, std::string& error) {
         const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (n < 0 && errno == EPIPE) g_readerGone = true;
             error = std::strerror(n < 0 ? errno : EIO);
             return false;
         }
@@ -136,11 +159,72 @@ bool WriteStandardOutput(const std::string& text, std::string& error) {
 int PrintToStandardOutput(const std::string& text, const char* what) {
     std::string error;
     if (!WriteStandardOutput(text, error)) {
+        if (g_readerGone) return kExitReaderGone;
         PrintError(std::string("cannot write the ") + what + " to standard output: " + error);
         return kExitNotWritten;
     }
     return kExitWritten;
 }
+
+// A warning as the run keeps it: printed on standard error as it comes, counted for
+// --strict, listed in the JSON report.
+struct RunWarning {
+    enum class Kind { Option, Setting, Source, Format };
+    Kind kind = Kind::Source;
+    std::string table;  // the table's name as given ("-": standard input); empty for an option
+    int row = 0;        // sources: the cell's row
+    std::string file;   // sources: the cell's text
+    std::string message;
+};
+
+const char* KindName(RunWarning::Kind kind) {
+    switch (kind) {
+        case RunWarning::Kind::Option:
+            return "option";
+        case RunWarning::Kind::Setting:
+            return "setting";
+        case RunWarning::Kind::Format:
+            return "format";
+        case RunWarning::Kind::Source:
+            break;
+    }
+    return "source";
+}
+
+// The run's warnings. A warning about a table's contents names the table when more than one
+// table is rendered in a run; with one table, the words stay as they were.
+class RunWarnings {
+public:
+    void NameTables(bool name) { m_nameTables = name; }
+
+    void Add(RunWarning warning) {
+        const bool named = m_nameTables && !warning.table.empty() &&
+                           warning.kind != RunWarning::Kind::Setting;  // a setting's names it
+        PrintWarning((named ? warning.table + ": " : std::string()) + warning.message);
+        m_warnings.push_back(std::move(warning));
+    }
+
+    bool Empty() const { return m_warnings.empty(); }
+    std::size_t Count() const { return m_warnings.size(); }
+
+    // The list as a JSON array, one object a warning.
+    std::string Json() const {
+        std::string out = "[";
+        for (std::size_t k = 0; k < m_warnings.size(); ++k) {
+            const RunWarning& w = m_warnings[k];
+            out += std::string(k == 0 ? "" : ",") + "\n    {\"kind\": \"" + KindName(w.kind) +
+                   "\", \"table\": " + (w.table.empty() ? "null" : JsonString(w.table));
+            if (w.row > 0)
+                out += ", \"row\": " + std::to_string(w.row) + ", \"file\": " + JsonString(w.file);
+            out += ", \"message\": " + JsonString(w.message) + "}";
+        }
+        return out + (m_warnings.empty() ? "]" : "\n  ]");
+    }
+
+private:
+    bool m_nameTables = false;
+    std::vector<RunWarning> m_warnings;
+};
 
 // Shows "Rendering: N%" on a terminal, rewritten in place.
 class ProgressLine {
@@ -276,6 +360,9 @@ struct RenderRequest {
     bool quiet = false;
     bool play = false;
     bool report = false;
+    bool strict = false;  // a warning fails the run and nothing is written
+    bool json = false;    // the report as one JSON object
+    bool check = false;   // read the table and its sources, report, render nothing
 };
 
 // The first setting that fails its check, named by its option or by the table and the
@@ -307,7 +394,106 @@ void Play(const std::string& path, const std::string& shownName) {
 #endif
 }
 
-int Render(const RenderRequest& request) {
+// The JSON report of a run: the table and the output by their names as given (null where
+// there is none), whether the output was written, the warnings, then `members` (the sound's
+// or the check's keys, each begun with ",\n  ").
+std::string JsonReport(const RenderRequest& request, bool written, const RunWarnings& warnings,
+                       const std::string& members) {
+    const auto name = [](const std::string& text) {
+        return text.empty() ? std::string("null") : JsonString(text);
+    };
+    return "{\n  \"table\": " + name(request.tablePath) +
+           ",\n  \"output\": " + name(request.outputPath) +
+           ",\n  \"written\": " + (written ? "true" : "false") +
+           ",\n  \"warnings\": " + warnings.Json() + members + "\n}\n";
+}
+
+// The status of a run that got to its end without a failure: under --strict, a warning
+// fails it.
+int FinishedExitCode(const RenderRequest& request, const RunWarnings& warnings) {
+    return request.strict && !warnings.Empty() ? kExitStrictWarning : kExitWritten;
+}
+
+// "--strict: N warning(s); NAME was not written".
+void PrintStrictRefusal(const RunWarnings& warnings, const std::string& shownName) {
+    PrintError("--strict: " + std::to_string(warnings.Count()) +
+               (warnings.Count() == 1 ? " warning; " : " warnings; ") + shownName +
+               " was not written");
+}
+
+// The warnings of a render's result, in the order the program has always printed them.
+void AddResultWarnings(const MakeWaveResult& result, const std::string& table,
+                       RunWarnings& warnings) {
+    for (const SourceWarning& warning : result.formatWarnings)
+        warnings.Add(RunWarning{RunWarning::Kind::Format, table, warning.row, warning.file,
+                                DescribeFormatWarning(warning)});
+    for (const SourceWarning& warning : result.warnings)
+        warnings.Add(RunWarning{RunWarning::Kind::Source, table, warning.row, warning.file,
+                                DescribeSourceWarning(warning)});
+}
+
+// --check: the table's sources read as a render reads them, and nothing rendered: a render
+// of no samples loads every row's sources and gives every warning of the full render.
+int Check(const RenderRequest& request, const ToneDocument& document,
+          const MakeWaveSettings& settings, RunWarnings& warnings) {
+    MakeWaveProgress progress;
+    progress.cancel = &g_cancel;
+    std::int16_t none = 0;
+    const MemoryRenderResult result = RenderToneTableInto(document.Table(), settings, &none, 0,
+                                                          nullptr, progress, document.Folder());
+    AddResultWarnings(result, request.tablePath, warnings);
+    if (result.status == MakeWaveResult::Status::Cancelled || g_cancel.load()) {
+        PrintError("cancelled; the check is incomplete");
+        return CancelledExitCode();
+    }
+    if (result.status == MakeWaveResult::Status::Failed) {
+        PrintError(result.message);
+        return kExitNotWritten;
+    }
+    const std::string samples = std::to_string(SampleCountForDuration(settings.duration));
+    const std::string rate = std::to_string(kSampleRate);
+    const std::string duration = FormatFieldNumber(settings.duration);
+    const std::string harmonicN = std::to_string(settings.harmonicN);
+    const std::string volumeAdjust = FormatFieldNumber(settings.volumeAdjust);
+    std::string text;
+    if (request.json) {
+        text =
+            JsonReport(request, false, warnings,
+                       ",\n  \"samples\": " + samples + ",\n  \"sample_rate\": " + rate +
+                           ",\n  \"duration\": " + duration + ",\n  \"harmonic_n\": " + harmonicN +
+                           ",\n  \"volume_adjust\": " + volumeAdjust);
+    } else {
+        text = "samples: " + samples + "\nsample_rate: " + rate + "\nduration: " + duration +
+               "\nharmonic_n: " + harmonicN + "\nvolume_adjust: " + volumeAdjust +
+               "\nwarnings: " + std::to_string(warnings.Count()) + "\n";
+    }
+    const int printed = PrintToStandardOutput(text, "report");
+    return printed != kExitWritten ? printed : FinishedExitCode(request, warnings);
+}
+
+// Prints the report of the file at `path` (text, or JSON with the run's names and warnings);
+// the status of the run, `otherwise` when the report went out whole.
+int PrintReport(const RenderRequest& request, const std::string& path, const RunWarnings& warnings,
+                int otherwise) {
+    SoundReport report;
+    std::string error;
+    if (!MeasureWaveFile(path, report, error)) {
+        PrintError("--report: " + error);
+        return kExitNotWritten;
+    }
+    const std::string text =
+        request.json ? JsonReport(request, true, warnings, FormatReportJsonMembers(report))
+                     : FormatReportText(report);
+    const int printed = PrintToStandardOutput(text, "report");
+    if (printed != kExitWritten) return printed;
+    if (const std::string failure = ReportError(report); !failure.empty()) {
+        PrintError("--report: " + failure);
+        return kExitNotWritten;
+    }
+    return otherwise;
+}
+
+int Render(const RenderRequest& request, RunWarnings& warnings) {
     ToneDocument document;
     ToneDocument::LoadResult table;
     if (request.tablePath == kStandardStream) {
@@ -334,13 +520,29 @@ int Render(const RenderRequest& request) {
     // is. (Play Wave File is the desktop program's: brimsol-render plays only with --play.)
     const SettingsCheck checked = document.CheckedSettings(request.overrides);
     if (!NoBadSetting(checked, request.tablePath)) return kExitBadInput;
+    for (const SettingNote& note : checked.warnings) {
+        if (note.fromOverride) continue;  // warned about with the options
+        warnings.Add(
+            RunWarning{RunWarning::Kind::Setting,
+                       request.tablePath,
+                       0,
+                       {},
+                       request.tablePath + ": " + SettingName(note.field) + ": " + note.message});
+    }
     MakeWaveSettings settings = checked.settings;
     settings.replaceLinkedFile = request.replaceLinkedFile;
+    if (request.check) return Check(request, document, settings, warnings);
 
     const bool toStandardOutput = request.outputPath == kStandardStream;
+    const std::string shownName = toStandardOutput ? "standard output" : request.outputPath;
+    if (request.strict && !warnings.Empty()) {
+        PrintStrictRefusal(warnings, shownName);
+        if (request.report && request.json)
+            PrintToStandardOutput(JsonReport(request, false, warnings, ""), "report");
+        return kExitStrictWarning;
+    }
     std::optional<UnnamedScratchFile> scratch;
     std::string writtenPath = request.outputPath;
-    const std::string shownName = toStandardOutput ? "standard output" : request.outputPath;
     if (toStandardOutput) {
         scratch.emplace();
         if (!scratch->Exists()) {
@@ -349,6 +551,22 @@ int Render(const RenderRequest& request) {
         }
         writtenPath = scratch->ShownName();
         settings.outputDescriptor = scratch->Descriptor();
+    }
+    // Under --strict the file is written into the replacement's temporary file, which takes
+    // the output's name only when the render gave no warning; the replacement is made first,
+    // so that an unwritable output still fails before any rendering.
+    std::optional<SafeFileReplacement> held;
+    if (request.strict && !toStandardOutput) {
+        SafeFileOptions options;
+        options.replaceLinkedFile = request.replaceLinkedFile;
+        options.leadingBytes = std::string(kUnfinishedWaveStart);
+        held.emplace(request.outputPath, options);
+        std::string reason;
+        if (!held->Create(reason)) {
+            PrintError(CannotWriteMessage(request.outputPath, reason));
+            return kExitNotWritten;
+        }
+        settings.outputDescriptor = held->Descriptor();
     }
 
     ProgressLine progressLine(!request.quiet && ::isatty(STDERR_FILENO) == 1);
@@ -359,10 +577,7 @@ int Render(const RenderRequest& request) {
         MakeWaveFile(document.Table(), settings, writtenPath, progress, document.Folder());
     progressLine.End();
 
-    for (const SourceWarning& warning : result.formatWarnings)
-        PrintWarning(DescribeFormatWarning(warning));
-    for (const SourceWarning& warning : result.warnings)
-        PrintWarning(DescribeSourceWarning(warning));
+    AddResultWarnings(result, request.tablePath, warnings);
     switch (result.status) {
         case MakeWaveResult::Status::Written:
             break;
@@ -373,43 +588,73 @@ int Render(const RenderRequest& request) {
             PrintError(result.message);
             return g_cancel.load() ? CancelledExitCode() : kExitNotWritten;
     }
+    if (request.strict && !warnings.Empty()) {
+        if (held) held->Discard();
+        PrintStrictRefusal(warnings, shownName);
+        if (request.report && request.json)
+            PrintToStandardOutput(JsonReport(request, false, warnings, ""), "report");
+        return kExitStrictWarning;
+    }
+    if (held) {
+        std::string reason;
+        if (g_cancel.load()) {
+            PrintError("cancelled; " + shownName + " was not written");
+            return CancelledExitCode();
+        }
+        if (!held->Commit(reason)) {
+            PrintError(CannotWriteMessage(request.outputPath, reason));
+            return kExitNotWritten;
+        }
+    }
 
     if (toStandardOutput) {
         std::string error;
         if (!CopyToStandardOutput(scratch->Descriptor(), error)) {
+            if (g_readerGone) return kExitReaderGone;
             if (g_signal.load() != 0 && g_signal.load() != SIGPIPE) {
                 PrintError("cancelled; standard output was not written in full");
                 return CancelledExitCode();
             }
             PrintError("cannot write the wave file to standard output: " + error);
-            return CancelledExitCode();  // 141 when the reader went away (SIGPIPE)
+            return CancelledExitCode();
         }
     }
     if (request.report) {
-        std::string error;
-        if (!ReportOnWaveFile(writtenPath, std::cout, error)) {
-            PrintError("--report: " + error);
-            return kExitNotWritten;
-        }
+        const int reported = PrintReport(request, writtenPath, warnings, kExitWritten);
+        if (reported != kExitWritten) return reported;
     }
     if (request.play) Play(toStandardOutput ? scratch->ReopenPath() : writtenPath, shownName);
     return SignalExitCode(kExitWritten);  // a signal during --play
 }
 
 // --report FILE.wav alone: the report of any 16-bit mono wave file.
-int ReportOnly(const std::string& path) {
+int ReportOnly(const std::string& path, bool json) {
+    SoundReport report;
     std::string error;
-    if (!ReportOnWaveFile(path, std::cout, error)) {
+    if (!MeasureWaveFile(path, report, error)) {
         PrintError(error);
+        return kExitBadInput;
+    }
+    RenderRequest named;
+    named.outputPath = path;
+    const std::string text =
+        json ? JsonReport(named, false, RunWarnings(), FormatReportJsonMembers(report))
+             : FormatReportText(report);
+    const int printed = PrintToStandardOutput(text, "report");
+    if (printed != kExitWritten) return printed;
+    if (const std::string failure = ReportError(report); !failure.empty()) {
+        PrintError(failure);
         return kExitBadInput;
     }
     return kExitWritten;
 }
 
+// Every line of the help fits 80 columns: the option texts below are broken by hand, since
+// CLI11 does not wrap them (it indents the lines after a break).
 constexpr char kFooter[] =
     R"(TABLE and OUT may be "-": the table is then read from standard input (its
-file names still name files in the current folder) and the wave file is written to
-standard output, which must not be a terminal.
+file names still name files in the current folder) and the wave file is written
+to standard output, which must not be a terminal.
 
 Examples:
   brimsol-render --template > table.csv
@@ -418,15 +663,20 @@ Examples:
   brimsol-render --report tone.wav
   brimsol-render table.csv -o - | sox -t wav - -n stat
   brimsol-render table.csv --set-phases lowest-peak --write-table low.csv
-  brimsol-render table.csv --set-harmonics rolloff:6 --write-table r.csv -o r.wav --report
+  brimsol-render table.csv --set-harmonics rolloff:6 --write-table r.csv \
+      -o r.wav --report
   cat table.csv | brimsol-render - -o tone.wav --volume-adjust -1
+  brimsol-render table.csv --check --strict --json
+  parallel --joblog jobs.log brimsol-render {} -o {.}.wav --strict -q ::: *.csv
 
 Exit status:
-  0      the wave file was written
+  0      the wave file was written (--check: the table was read)
   1      it could not be written
   2      bad arguments or a bad table; nothing was written
-  128+N  signal N cancelled the render and nothing was written: 130 Ctrl+C (SIGINT),
-         143 SIGTERM, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 142 SIGALRM)";
+  3      --strict and a warning: nothing was written
+  128+N  signal N cancelled the render and nothing was written: 130 Ctrl+C
+         (SIGINT), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE (also,
+         silently, when the reader of standard output went away), 142 SIGALRM)";
 
 // The command line as the options leave it.
 struct CommandLine {
@@ -444,6 +694,7 @@ struct CommandLine {
     bool printVersion = false;
     CLI::Option* outputOption = nullptr;
     CLI::Option* reportOption = nullptr;
+    RunWarnings warnings;
     TableDesignRequest design;  // --set-phases, --set-harmonics, --write-table
     // The values are checked as the dialog checks its fields, so every text reaches the check,
     // a negative one ("--volume-adjust -1") included. CLI11 gives an empty value
@@ -460,9 +711,9 @@ void SetUpOptions(CommandLine& line) {
     CLI::App& app = line.app;
     app.allow_extras();  // surplus arguments are reported below, in the order given
     app.footer(kFooter);
-    app.add_option(
-           "TABLE", line.request.tablePath,
-           "the tone table: CSV, its settings records then the header row, or - for standard input")
+    app.add_option("TABLE", line.request.tablePath,
+                   "the tone table: CSV, its settings records then the\n"
+                   "header row, or - for standard input")
         ->type_name("");
     line.outputOption = app.add_option("-o,--output", line.request.outputPath,
                                        "the wave file to write, or - for standard output")
@@ -475,12 +726,14 @@ void SetUpOptions(CommandLine& line) {
         line.valueOptions.push_back(CommandLine::ValueOption{option, check});
     };
     addValue("-d,--duration", line.duration, "SECONDS",
-             "length in seconds, 0.001 to 1000 (default: the table's, else 1)", CheckDurationField);
-    addValue("--harmonic-n", line.harmonicN, "N",
-             "the harmonic number N of the main frequency, 1 to 100 (default: the table's, else 1)",
-             CheckHarmonicNField);
+             "length in seconds, 0.001 to 1000\n(default: the table's, else 1)",
+             CheckDurationField);
+    addValue(
+        "--harmonic-n", line.harmonicN, "N",
+        "the harmonic number N of the main frequency,\n1 to 100 (default: the table's, else 1)",
+        CheckHarmonicNField);
     addValue("--volume-adjust", line.volumeAdjust, "X",
-             "factor applied to every voice (default: the table's, else 1)",
+             "factor applied to every voice\n(default: the table's, else 1)",
              CheckVolumeAdjustField);
     addValue("--sample-rate", line.sampleRate, "HZ",
              "samples per second, 8000 to 384000 (default: the table's, else 96000)",
@@ -506,20 +759,31 @@ void SetUpOptions(CommandLine& line) {
     // a rename, so the other links would go on naming the old ones (as with rsync, or cp
     // --remove-destination). Plain cp and sox write into the file, which no safe write can.
     app.add_flag("--replace-linked", line.request.replaceLinkedFile,
-                 "replace an output file that has other hard links; they keep the old contents");
+                 "replace an output file that has other hard links;\nthey keep the old contents");
     app.add_flag("--play", line.request.play,
 #if BRIMSOL_WITH_PLAYBACK
-                 "play the file once written and wait until it has played"
+                 "play the file once written and wait until it has\nplayed"
 #else
                  "play the file once written (not in this build)"
 #endif
     );
-    line.reportOption =
-        app.add_option("--report", line.reportFile,
-                       "print samples, peak, clamped samples, spectral peaks, RMS, crest factor "
-                       "and loudness of the written file, or of FILE alone, on standard output")
-            ->type_name("[FILE]")
-            ->expected(0, 1);
+    line.reportOption = app.add_option("--report", line.reportFile,
+                                       "print samples, peak, clamped samples, spectral\n"
+                                       "peaks, RMS, crest factor and loudness of the\n"
+                                       "written file, or of FILE alone, on standard output")
+                            ->type_name("[FILE]")
+                            ->expected(0, 1);
+    app.add_flag("--strict", line.request.strict,
+                 "treat every warning as a failure: exit 3 and write\n"
+                 "nothing (a missing or unreadable source, a source\n"
+                 "not in 16-bit PCM, ignored text after a number)");
+    app.add_flag("--json", line.request.json,
+                 "print the report of --report or --check as one\n"
+                 "JSON object, with the table, output and warnings");
+    app.add_flag("--check", line.request.check,
+                 "read the table and its sources and report the\n"
+                 "warnings, samples and settings; render and write\n"
+                 "nothing (-o is optional)");
     app.add_flag("--template", line.printTemplate,
                  "print the start-up table as CSV on standard output");
     app.add_flag("-V,--version", line.printVersion, "print the version and exit");
@@ -578,8 +842,14 @@ Outcome CheckValues(CommandLine& line) {
     std::erase_if(check.errors, [](const SettingNote& note) { return note.combination; });
     check.ok = check.errors.empty();
     if (!NoBadSetting(check, line.request.tablePath)) return kExitBadInput;
-    for (const SettingNote& warning : check.warnings)
-        PrintWarning(std::string(OptionName(warning.field)) + ": " + warning.message);
+    for (const SettingNote& warning : check.warnings) {
+        line.warnings.Add(
+            RunWarning{RunWarning::Kind::Option,
+                       {},
+                       0,
+                       {},
+                       std::string(OptionName(warning.field)) + ": " + warning.message});
+    }
     return std::nullopt;
 }
 
@@ -625,7 +895,11 @@ Outcome CrossCheck(CommandLine& line) {
                 PrintUsageError("--report FILE takes no table and no output file");
                 return kExitBadInput;
             }
-            return ReportOnly(line.reportFile);
+            if (request.check) {
+                PrintUsageError("--report FILE and --check do not go together");
+                return kExitBadInput;
+            }
+            return ReportOnly(line.reportFile, request.json);
         }
         request.report = true;
     }
@@ -639,7 +913,16 @@ Outcome CrossCheck(CommandLine& line) {
         PrintUsageError("a table file is required");
         return kExitBadInput;
     }
-    if (request.outputPath.empty()) {
+    if (request.check && (request.report || request.play)) {
+        PrintUsageError(std::string("--check renders nothing to ") +
+                        (request.report ? "report on" : "play"));
+        return kExitBadInput;
+    }
+    if (request.json && !request.report && !request.check) {
+        PrintUsageError("--json words the report: give --report or --check with it");
+        return kExitBadInput;
+    }
+    if (request.outputPath.empty() && !request.check) {
         PrintUsageError("an output file is required: -o OUT.wav");
         return kExitBadInput;
     }
@@ -654,13 +937,13 @@ Outcome CrossCheck(CommandLine& line) {
         PrintUsageError("--report prints on standard output, which -o - takes for the wave file");
         return kExitBadInput;
     }
-    if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
+    if (request.outputPath == kStandardStream && ::isatty(STDOUT_FILENO) == 1 && !request.check) {
         PrintUsageError(
             "standard output is a terminal; redirect it, or name a file with -o, for the wave "
             "file");
         return kExitBadInput;
     }
-    if (request.outputPath != kStandardStream &&
+    if (!request.outputPath.empty() && request.outputPath != kStandardStream &&
         IsTableFile(request.tablePath, request.outputPath)) {
         PrintError(OutputIsTableMessage(request.outputPath));
         return kExitBadInput;
@@ -685,7 +968,7 @@ int Run(int argc, char** argv) {
         line.request.play = false;
     }
 #endif
-    return Render(line.request);
+    return Render(line.request, line.warnings);
 }
 
 }  // namespace

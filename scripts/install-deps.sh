@@ -19,6 +19,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format git
   sox python3
+  parallel                 # GNU parallel: the batch test renders a stimulus set as README.md shows
   python3-soundfile        # libsndfile as a second peer that reads every output format
   # The Python module and its tests: Debian's python3 with its headers, pybind11, numpy, pytest.
   python3-dev python3-pybind11 python3-numpy python3-pytest

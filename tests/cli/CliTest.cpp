@@ -531,6 +531,22 @@ TEST_F(BrimsolRender, VersionAndHelpGoToStandardOutput) {
     }
 }
 
+TEST_F(BrimsolRender, EveryLineOfTheHelpFitsEightyColumns) {
+    const RunResult help = Run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::size_t start = 0;
+    int line = 1;
+    while (start < help.out.size()) {
+        const std::size_t end = std::min(help.out.find('\n', start), help.out.size());
+        EXPECT_LE(end - start, 80u)
+            << "line " << line << ": " << help.out.substr(start, end - start);
+        start = end + 1;
+        ++line;
+    }
+    for (const char* text : {"--strict", "--json", "--check", "  3  "})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
 TEST_F(BrimsolRender, AFailedWriteOfTheHelpTheVersionOrTheTemplateExitsOne) {
     for (const char* option : {"--help", "--version", "--template"}) {
         const RunResult result = RunShell(std::string("\"$R\" ") + option + " > /dev/full");
@@ -620,8 +636,24 @@ TEST_F(BrimsolRender, AReaderThatGoesAwayEndsTheWaveFileOnStandardOutputWithTheS
         "( \"$R\" t.csv -o - -d 10 2> err.txt; echo $? > status.txt ) | head -c 100 > /dev/null");
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(test::ReadWholeFile(m_folder.File("status.txt")), "141\n");
-    EXPECT_EQ(test::ReadWholeFile(m_folder.File("err.txt")),
-              "brimsol-render: cannot write the wave file to standard output: Broken pipe\n");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("err.txt")), "")
+        << "a reader that went away is told nothing, as GNU tools tell it nothing";
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"err.txt", "status.txt", "t.csv"}));
+}
+
+// The reader is gone before the program writes: `true` ends at once, the program starts
+// its write after a pause.
+TEST_F(BrimsolRender, AReportWhoseReaderWentAwayEndsSilentlyWithTheStatusOfSigpipe) {
+    WriteToneCsv("t.csv");
+    ASSERT_EQ(Run({"t.csv", "-o", "out.wav", "-d", "0.05"}).exitCode, 0);
+    for (const std::string command :
+         {"--report out.wav", "--report out.wav --json", "t.csv --check", "t.csv --check --json"}) {
+        const RunResult piped = RunShell("{ sleep 0.3; \"$R\" " + command +
+                                         " 2> err.txt; echo $? > status.txt; } | true");
+        ASSERT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_EQ(test::ReadWholeFile(m_folder.File("status.txt")), "141\n") << command;
+        EXPECT_EQ(test::ReadWholeFile(m_folder.File("err.txt")), "") << command;
+    }
 }
 
 TEST_F(BrimsolRender, AnotherUsersLinkInASharedStickyFolderIsRefusedWithStatusOne) {
@@ -890,6 +922,159 @@ TEST_F(BrimsolRender, NamesResolveBesideTheTableWhereverItIsRunFrom) {
     EXPECT_EQ(away.err, "");
     EXPECT_EQ(test::ReadWholeFile(m_folder.File("elsewhere/away.wav")),
               test::ReadWholeFile(m_folder.File("beside.wav")));
+}
+
+// --strict: every kind of warning fails the run with status 3 and leaves the output as it
+// was; without it the same run writes the file and exits 0.
+struct StrictCase {
+    const char* name;
+    std::string settings;  // records before the header
+    std::string amName;    // the row's AM modulation cell
+    std::vector<std::string> options;
+    std::string warning;  // the warning line(s) both runs print
+};
+
+void PrintTo(const StrictCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrimsolRenderStrict : public BrimsolRender, public ::testing::WithParamInterface<StrictCase> {
+protected:
+    void WriteCase(const StrictCase& c) {
+        ToneTable table;
+        table.SetCellText(1, kColMainFrequency, "440");
+        table.SetCellText(1, kColMainVolume, "10000");
+        table.SetCellText(1, kColAmModulation, c.amName);
+        m_folder.Write("t.csv", c.settings + FormatToneTableCsv(table));
+    }
+    std::vector<std::string> Args(const StrictCase& c, const std::string& out) const {
+        std::vector<std::string> args = {"t.csv", "-o", out, "-d", "0.01"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        return args;
+    }
+};
+
+TEST_P(BrimsolRenderStrict, AWarningFailsWithStatusThreeAndLeavesTheOutputAsItWas) {
+    const StrictCase& c = GetParam();
+    WriteCase(c);
+    m_folder.Write("out.wav", "an existing file");
+    std::vector<std::string> args = Args(c, "out.wav");
+    args.push_back("--strict");
+    const RunResult strict = Run(args);
+    EXPECT_EQ(strict.exitCode, 3) << strict.err;
+    EXPECT_EQ(strict.err,
+              c.warning + "brimsol-render: --strict: 1 warning; out.wav was not written\n");
+    EXPECT_EQ(strict.out, "");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")), "an existing file");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"out.wav", "t.csv"}));
+
+    std::vector<std::string> piped = Args(c, "-");
+    piped.push_back("--strict");
+    const RunResult toStdout = Run(piped);
+    EXPECT_EQ(toStdout.exitCode, 3) << toStdout.err;
+    EXPECT_EQ(toStdout.out, "") << "no wave file reaches standard output";
+
+    const RunResult lenient = Run(Args(c, "out.wav"));
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+    EXPECT_EQ(lenient.err, c.warning);
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")).size(), kHeaderBytes + 2 * 960);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrimsolRenderStrict,
+    ::testing::Values(
+        StrictCase{"a_missing_source",
+                   "",
+                   "am.wav",
+                   {},
+                   "brimsol-render: warning: row 1, column \"AM modulation\": cannot read "
+                   "\"am.wav\": No such file or directory\n"},
+        StrictCase{"ignored_text_in_an_option",
+                   "",
+                   "",
+                   {"--volume-adjust", "1x"},
+                   "brimsol-render: warning: --volume-adjust: \"1x\" is read as 1\n"},
+        StrictCase{"ignored_text_in_a_setting_of_the_table",
+                   "Volume Adjust,1 dB\n",
+                   "",
+                   {},
+                   "brimsol-render: warning: t.csv: Volume Adjust: \"1 dB\" is read as 1\n"}));
+
+TEST_F(BrimsolRender, StrictFailsASourceThatIsNot16BitPcm) {
+    const RunResult made = RunShell("sox -n -r 96000 -b 24 s24.wav synth 0.01 sine 440");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    WriteToneCsv("t.csv", "s24.wav");
+    const RunResult result = Run({"t.csv", "-o", "out.wav", "-d", "0.01", "--strict"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.err.find("is 24-bit PCM; read as 16-bit samples"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"s24.wav", "t.csv"}));
+}
+
+TEST_F(BrimsolRender, StrictWritesACleanTableAsWithoutIt) {
+    WriteToneCsv("t.csv");
+    ASSERT_EQ(Run({"t.csv", "-o", "plain.wav", "-d", "0.05"}).exitCode, 0);
+    const RunResult strict = Run({"t.csv", "-o", "strict.wav", "-d", "0.05", "--strict"});
+    ASSERT_EQ(strict.exitCode, 0) << strict.err;
+    EXPECT_EQ(strict.err, "");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("strict.wav")),
+              test::ReadWholeFile(m_folder.File("plain.wav")));
+    const RunResult piped = Run({"t.csv", "-o", "-", "-d", "0.05", "--strict"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, test::ReadWholeFile(m_folder.File("plain.wav")));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"plain.wav", "strict.wav", "t.csv"}));
+
+    // An unwritable output still fails before the render, with the usual words.
+    const RunResult unwritable = Run({"t.csv", "-o", "no/such/out.wav", "--strict"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err,
+              "brimsol-render: Cannot write file no/such/out.wav: No such file or directory\n");
+}
+
+TEST_F(BrimsolRender, CheckReportsTheTableWithoutRenderingOrWritingAnything) {
+    m_folder.Write("t.csv",
+                   "Duration (in seconds),0.5\nMain Freq starts at harmonic N,3\n"
+                   "Wave file name,Main Volume,AM modulation\nsine.wav,1,am.wav\n");
+    m_folder.Write("out.wav", "an existing file");
+    const RunResult result = Run({"t.csv", "--check", "-o", "out.wav", "--volume-adjust", "-2"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "samples: 48000\nsample_rate: 96000\nduration: 0.5\nharmonic_n: 3\n"
+              "volume_adjust: -2\nwarnings: 1\n");
+    EXPECT_EQ(result.err,
+              "brimsol-render: warning: row 1, column \"AM modulation\": cannot read \"am.wav\": "
+              "No such file or directory\n");
+    EXPECT_EQ(test::ReadWholeFile(m_folder.File("out.wav")), "an existing file");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"out.wav", "t.csv"}));
+
+    const RunResult strict = Run({"t.csv", "--check", "--strict"});
+    EXPECT_EQ(strict.exitCode, 3);
+    EXPECT_EQ(strict.out,
+              "samples: 48000\nsample_rate: 96000\nduration: 0.5\nharmonic_n: 3\n"
+              "volume_adjust: 1\nwarnings: 1\n");
+
+    WriteToneCsv("clean.csv");
+    const RunResult clean = Run({"clean.csv", "--check", "--strict"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+
+    const RunResult bad = Run({"missing.csv", "--check"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"clean.csv", "out.wav", "t.csv"}));
+}
+
+TEST_F(BrimsolRender, JsonAndCheckRefuseTheCombinationsThatHaveNoReport) {
+    WriteToneCsv("t.csv");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"t.csv", "-o", "out.wav", "--json"},
+                                               {"t.csv", "--check", "--report"},
+                                               {"t.csv", "--check", "--play"},
+                                               {"t.csv", "-o", "-", "--report", "--json"}}) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2) << args.back() << ": " << result.err;
+        EXPECT_NE(result.err.find("Try 'brimsol-render --help'"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"t.csv"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The report on known signals: sines of chosen amplitude and frequency, and a rendered table
 // whose sum exceeds full scale, whose clamped samples are counted here from the file's bytes.
+// The JSON strings of the report keep every byte of a name, escaped where JSON needs it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Json.h"
 #include "Report.h"
 #include "job/MakeWaveJob.h"
 #include "support/RiffBytes.h"
@@ -233,6 +235,41 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StreamedReport,
                                            StreamCase{"longer", 64 * 65536 + 12345},
                                            StreamCase{"much_longer_than_its_segments", 12000000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brimsol
+
+namespace brimsol {
+namespace {
+
+struct JsonCase {
+    const char* name;
+    std::string bytes;
+    std::string json;
+};
+
+class JsonStringOf : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonStringOf, KeepsUtf8EscapesControlsAndWritesStrayBytesAsLowSurrogates) {
+    EXPECT_EQ(JsonString(GetParam().bytes), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonStringOf,
+    ::testing::Values(JsonCase{"plain_text", "tone.wav", "\"tone.wav\""},
+                      JsonCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                      JsonCase{"named_controls", "\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+                      JsonCase{"other_controls_and_delete", std::string("\0\x01\x1f\x7f", 4),
+                               "\"\\u0000\\u0001\\u001f\\u007f\""},
+                      JsonCase{"utf8_of_every_length", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5",
+                               "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\""},
+                      JsonCase{"a_stray_byte", "t\xff.csv", "\"t\\udcff.csv\""},
+                      JsonCase{"a_cut_sequence_at_the_end", "\xe2\x82", "\"\\udce2\\udc82\""},
+                      JsonCase{"an_overlong_slash", "\xc0\xaf", "\"\\udcc0\\udcaf\""},
+                      JsonCase{"an_encoded_surrogate", "\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},
+                      JsonCase{"beyond_u10ffff", "\xf4\x90\x80\x80",
+                               "\"\\udcf4\\udc90\\udc80\\udc80\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brimsol
