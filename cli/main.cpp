@@ -681,7 +681,7 @@ Exit status:
 // The command line as the options leave it.
 struct CommandLine {
     CLI::App app{
-        "Renders a tone table (CSV) into a mono wave file: 96 kHz 16-bit unless the "
+        "Renders a tone table (CSV) into a mono wave file: 96 kHz 16-bit unless the\n"
         "table or the options choose another rate and format.",
         kProgram};
     RenderRequest request;
@@ -736,24 +736,24 @@ void SetUpOptions(CommandLine& line) {
              "factor applied to every voice\n(default: the table's, else 1)",
              CheckVolumeAdjustField);
     addValue("--sample-rate", line.sampleRate, "HZ",
-             "samples per second, 8000 to 384000 (default: the table's, else 96000)",
+             "samples per second, 8000 to 384000\n(default: the table's, else 96000)",
              CheckSampleRateField);
     addValue("--format", line.sampleFormat, "16|24|float",
-             "sample format: 16-bit, 24-bit or 32-bit float (default: the table's, else 16)",
+             "16-bit, 24-bit or 32-bit float\n(default: the table's, else 16)",
              CheckSampleFormatField);
     addValue("--mix", line.mix, "classic|precise",
-             "classic: rounded after every partial; precise: summed, rounded once", CheckMixField);
+             "classic: rounded after every partial;\nprecise: summed, rounded once", CheckMixField);
     addValue("--dither", line.dither, "none|tpdf",
-             "TPDF dither before the one rounding (precise mix, 16 or 24 bits)", CheckDitherField);
+             "TPDF dither before the one rounding\n(precise mix, 16 or 24 bits)", CheckDitherField);
     addValue("--dither-seed", line.ditherSeed, "N",
-             "the dither's seed, 0 to 4294967295 (default: the table's, else 1)",
+             "the dither's seed, 0 to 4294967295\n(default: the table's, else 1)",
              CheckDitherSeedField);
     addValue("--fade-in", line.fadeIn, "MS", "onset ramp in milliseconds, 0 to 1000000",
              CheckFadeField);
     addValue("--fade-out", line.fadeOut, "MS", "offset ramp in milliseconds, 0 to 1000000",
              CheckFadeField);
-    addValue("--fade-shape", line.fadeShape, "cosine|linear",
-             "the ramps' shape: raised cosine (default) or linear", CheckFadeShapeField);
+    addValue("--fade-shape", line.fadeShape, "cosine|linear", "raised cosine (default) or linear",
+             CheckFadeShapeField);
     app.add_flag("-q,--quiet", line.request.quiet, "show no progress line");
     // A file with other hard links is refused by default: the file takes the new contents by
     // a rename, so the other links would go on naming the old ones (as with rsync, or cp

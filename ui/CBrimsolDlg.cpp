@@ -98,6 +98,7 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
     ConnectFields();
     ConnectDocument();
     BuildOpenProgress();
+    WindowHelp::DescribeStatusBar(*this);
 
     ShowSettings();
     OnSoundEdit();
@@ -405,6 +406,7 @@ void CBrimsolDlg::FailField(brimsol::SettingField field, const QString& message)
     // A text the locale cannot read reaches the check empty; the warning says what it held.
     const QString localeProblem = m_fields->LocaleProblem(field);
     m_documentQuestions->ShowWarning(localeProblem.isEmpty() ? message : localeProblem + ".");
+    if (edit == nullptr) return;  // a sound setting of the table file: no field to focus
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
 }

@@ -111,13 +111,16 @@ QLineEdit* FieldRow::Field(brimsol::SettingField field) const {
         case brimsol::SettingField::HarmonicN:
             return m_harmonicNEdit;
         case brimsol::SettingField::VolumeAdjust:
-            break;
+            return m_volumeEdit;
+        default:
+            // The sound settings live in the table file only: no field shows them.
+            return nullptr;
     }
-    return m_volumeEdit;
 }
 
 QString FieldRow::LocaleProblem(brimsol::SettingField field) const {
-    return FileFormOfTypedNumber(Field(field)->text()).problem;
+    const QLineEdit* edit = Field(field);
+    return edit ? FileFormOfTypedNumber(edit->text()).problem : QString();
 }
 
 int FieldRow::StackedWidth() const {

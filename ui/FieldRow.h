@@ -27,6 +27,7 @@ public:
     QString LocaleProblem(brimsol::SettingField field) const;
     /// The document's settings in the fields, its defaults where it has none.
     void Show(const brimsol::ToneDocument& document);
+    /// The field that shows `field`; null for a sound setting, which only the table file holds.
     QLineEdit* Field(brimsol::SettingField field) const;
     QCheckBox* PlayCheck() const { return m_playCheck; }
     QPushButton* MakeWaveButton() const { return m_makeWaveFile; }

@@ -27,9 +27,11 @@ QString FieldName(brimsol::SettingField field) {
         case brimsol::SettingField::HarmonicN:
             return MakeWaveCommand::tr("Harmonic N");
         case brimsol::SettingField::VolumeAdjust:
-            break;
+            return MakeWaveCommand::tr("Volume Adjust");
+        default:
+            // A sound setting is named as its record in the table file.
+            return QString::fromUtf8(brimsol::SettingName(field));
     }
-    return MakeWaveCommand::tr("Volume Adjust");
 }
 
 }  // namespace

@@ -80,3 +80,14 @@ void WindowHelp::Describe(FieldRow& fields, QAbstractItemView& grid, SoundPanel&
             tr("<b>Keep This Table</b> keeps the table as it is here; the next "
                "Save asks before it writes over the other program's file."));
 }
+
+void WindowHelp::DescribeStatusBar(QWidget& window) {
+    if (auto* more = window.findChild<QPushButton*>("statusMore"))
+        more->setWhatsThis(
+            tr("<b>And N more</b> lists every message of the status line that does not fit in "
+               "its three lines."));
+    if (auto* cancel = window.findChild<QPushButton*>("cancelOpen"))
+        cancel->setWhatsThis(
+            tr("<b>Cancel Opening</b> stops reading the table file; the table shown stays as "
+               "it was."));
+}

@@ -18,4 +18,7 @@ public:
     /// panel's buttons take theirs from their actions.
     static void Describe(FieldRow& fields, QAbstractItemView& grid, SoundPanel& sound,
                          ReloadBar& reloadBar);
+    /// Gives What's This texts to the status bar's own buttons: the rest of the messages and
+    /// the cancel of a table being opened. Call once the window has built its status bar.
+    static void DescribeStatusBar(QWidget& window);
 };

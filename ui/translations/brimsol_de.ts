@@ -212,6 +212,10 @@ Das Schreiben abbrechen und beenden? Die Datei wird nicht geschrieben.</translat
         <source>&amp;Keep Writing</source>
         <translation>&amp;Weiterschreiben</translation>
     </message>
+    <message>
+        <source>&amp;Cancel Opening</source>
+        <translation>Öffnen &amp;abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>DocumentController</name>
@@ -256,8 +260,16 @@ Das Schreiben abbrechen und beenden? Die Datei wird nicht geschrieben.</translat
         <translation>Zeile %1, „%2“: „%3“</translation>
     </message>
     <message>
-        <source>Missing files (these voices render without their samples): %1</source>
-        <translation>Fehlende Dateien (diese Stimmen klingen ohne ihre Samples): %1</translation>
+        <source>Cancelled: the table was not opened.</source>
+        <translation>Abgebrochen: Die Tabelle wurde nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Opening %1 ...</source>
+        <translation>%1 wird geöffnet ...</translation>
+    </message>
+    <message>
+        <source>Missing files (these voices render without their samples):</source>
+        <translation>Fehlende Dateien (diese Stimmen klingen ohne ihre Samples):</translation>
     </message>
 </context>
 <context>
@@ -584,6 +596,27 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>No spectrum yet</source>
         <translation>Noch kein Spektrum</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message numerus="yes">
+        <source>... and %n more not listed here</source>
+        <translation>
+            <numerusform>... und %n weitere, hier nicht aufgeführt</numerusform>
+            <numerusform>... und %n weitere, hier nicht aufgeführt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;and %n more</source>
+        <translation>
+            <numerusform>&amp;und %n weitere</numerusform>
+            <numerusform>&amp;und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Status Messages</source>
+        <translation>Statusmeldungen</translation>
     </message>
 </context>
 <context>
@@ -921,6 +954,14 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>&lt;b&gt;Keep This Table&lt;/b&gt; keeps the table as it is here; the next Save asks before it writes over the other program&apos;s file.</source>
         <translation>&lt;b&gt;Diese Tabelle behalten&lt;/b&gt; behält die Tabelle, wie sie hier ist; das nächste Speichern fragt, bevor es die Datei des anderen Programms überschreibt.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;And N more&lt;/b&gt; lists every message of the status line that does not fit in its three lines.</source>
+        <translation>&lt;b&gt;Und N weitere&lt;/b&gt; listet jede Meldung der Statuszeile auf, die nicht in ihre drei Zeilen passt.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Cancel Opening&lt;/b&gt; stops reading the table file; the table shown stays as it was.</source>
+        <translation>&lt;b&gt;Öffnen abbrechen&lt;/b&gt; hört auf, die Tabellendatei zu lesen; die angezeigte Tabelle bleibt, wie sie war.</translation>
     </message>
 </context>
 </TS>

@@ -212,6 +212,10 @@ Arrêter l’écriture et quitter ? Le fichier n’est pas écrit.</translation>
         <source>&amp;Keep Writing</source>
         <translation>&amp;Continuer l’écriture</translation>
     </message>
+    <message>
+        <source>&amp;Cancel Opening</source>
+        <translation>&amp;Annuler l’ouverture</translation>
+    </message>
 </context>
 <context>
     <name>DocumentController</name>
@@ -256,8 +260,16 @@ Arrêter l’écriture et quitter ? Le fichier n’est pas écrit.</translation>
         <translation>ligne %1, « %2 » : « %3 »</translation>
     </message>
     <message>
-        <source>Missing files (these voices render without their samples): %1</source>
-        <translation>Fichiers manquants (ces voix sont rendues sans leurs échantillons) : %1</translation>
+        <source>Cancelled: the table was not opened.</source>
+        <translation>Annulé : la table n’a pas été ouverte.</translation>
+    </message>
+    <message>
+        <source>Opening %1 ...</source>
+        <translation>Ouverture de %1 ...</translation>
+    </message>
+    <message>
+        <source>Missing files (these voices render without their samples):</source>
+        <translation>Fichiers manquants (ces voix sont rendues sans leurs échantillons) :</translation>
     </message>
 </context>
 <context>
@@ -584,6 +596,27 @@ Non joué : %1</translation>
     <message>
         <source>No spectrum yet</source>
         <translation>Pas encore de spectre</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message numerus="yes">
+        <source>... and %n more not listed here</source>
+        <translation>
+            <numerusform>... et %n autre non listé ici</numerusform>
+            <numerusform>... et %n autres non listés ici</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;and %n more</source>
+        <translation>
+            <numerusform>&amp;et %n autre</numerusform>
+            <numerusform>&amp;et %n autres</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Status Messages</source>
+        <translation>Messages d’état</translation>
     </message>
 </context>
 <context>
@@ -921,6 +954,14 @@ Non joué : %1</translation>
     <message>
         <source>&lt;b&gt;Keep This Table&lt;/b&gt; keeps the table as it is here; the next Save asks before it writes over the other program&apos;s file.</source>
         <translation>&lt;b&gt;Garder cette table&lt;/b&gt; garde la table telle qu’elle est ici ; le prochain enregistrement demande avant d’écraser le fichier de l’autre programme.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;And N more&lt;/b&gt; lists every message of the status line that does not fit in its three lines.</source>
+        <translation>&lt;b&gt;Et N autres&lt;/b&gt; liste chaque message de la ligne d’état qui ne tient pas dans ses trois lignes.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Cancel Opening&lt;/b&gt; stops reading the table file; the table shown stays as it was.</source>
+        <translation>&lt;b&gt;Annuler l’ouverture&lt;/b&gt; arrête la lecture du fichier de la table ; la table affichée reste telle qu’elle était.</translation>
     </message>
 </context>
 </TS>
