@@ -2,25 +2,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 
@@ -31,7 +26,8 @@
 #include "DocumentController.h"
 #include "FieldRow.h"
 #include "MakeWaveCommand.h"
-#include "ManualWindow.h"
+#include "OpenProgress.h"
+#include "RecentFilesMenu.h"
 #include "ReloadBar.h"
 #include "SoundPanel.h"
 #include "SpectrumView.h"
@@ -41,6 +37,7 @@
 #include "ToneTableView.h"
 #include "WaveformView.h"
 #include "WindowHelp.h"
+#include "WindowMenus.h"
 #include "WindowQuestions.h"
 #include "table/ToneTable.h"
 
@@ -61,10 +58,6 @@ constexpr int kStartHeight = 640;  // the table above, the waveform and spectrum
 constexpr char kOutputDeviceKey[] = "audio/outputDevice";
 constexpr char kGeometryKey[] = "window/geometry";
 constexpr int kMinimumHeight = 560;  // the table, the sound panel and two rows of controls
-
-QString Native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
 
 }  // namespace
 
@@ -91,13 +84,12 @@ CBrimsolDlg::CBrimsolDlg(QWidget* parent) : QMainWindow(parent) {
 
     BuildActions();
     BuildMenuBar();
-    BuildSoundAndViewMenus();
     BuildLayout();
     m_fields->SetTabOrderAfter(m_grid);
     BuildKeys();
     ConnectFields();
     ConnectDocument();
-    BuildOpenProgress();
+    statusBar()->addPermanentWidget(new OpenProgress(m_document, this));
     WindowHelp::DescribeStatusBar(*this);
 
     ShowSettings();
@@ -114,6 +106,14 @@ CBrimsolDlg::~CBrimsolDlg() {
     // Hiding the window after this moves the focus out of a field: its editingFinished must
     // not reach this half-destroyed window.
     disconnect(m_fields, nullptr, this, nullptr);
+}
+
+QMenu* CBrimsolDlg::ViewMenu() const {
+    return m_menus->ViewMenu();
+}
+
+ManualWindow* CBrimsolDlg::Manual() const {
+    return m_menus->Manual();
 }
 
 void CBrimsolDlg::SetQuestions(DocumentQuestions* document, MakeWaveQuestions* makeWave) {
@@ -219,10 +219,6 @@ void CBrimsolDlg::ConnectDocument() {
         OnSoundEdit();
     });
     connect(m_document, &DocumentController::settingRefused, this, &CBrimsolDlg::FailField);
-    connect(m_document, &DocumentController::recentFilesChanged, this, [this] {
-        // Later, on the event loop: the entry whose command runs now must outlive its signal.
-        QTimer::singleShot(0, this, &CBrimsolDlg::UpdateRecentMenu);
-    });
     connect(m_document, &DocumentController::changedOnDisk, m_reloadBar, &ReloadBar::Offer);
     connect(m_makeWave, &MakeWaveCommand::statusText, this, &CBrimsolDlg::ShowStatus);
     connect(m_makeWave, &MakeWaveCommand::runningChanged, this, &CBrimsolDlg::SetRunning);
@@ -232,29 +228,6 @@ void CBrimsolDlg::ConnectDocument() {
             m_closeAfterRun = false;
             close();
         }
-    });
-}
-
-void CBrimsolDlg::BuildOpenProgress() {
-    auto* progress = new QProgressBar(this);
-    progress->setObjectName("openProgress");
-    progress->setRange(0, 0);  // busy: the read gives no fraction
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(160);
-    auto* cancel = new QPushButton(tr("&Cancel Opening"), this);
-    cancel->setObjectName("cancelOpen");
-    statusBar()->addPermanentWidget(progress);
-    statusBar()->addPermanentWidget(cancel);
-    progress->hide();
-    cancel->hide();
-    connect(cancel, &QPushButton::clicked, m_document, &DocumentController::CancelLoad);
-    connect(m_document, &DocumentController::loadStarted, this, [progress, cancel] {
-        progress->show();
-        cancel->show();
-    });
-    connect(m_document, &DocumentController::loadEnded, this, [progress, cancel] {
-        progress->hide();
-        cancel->hide();
     });
 }
 
@@ -300,8 +273,9 @@ void CBrimsolDlg::BuildMenuBar() {
     file->setObjectName("fileMenu");
     file->addAction(m_newAction);
     file->addAction(m_openAction);
-    m_recentMenu = file->addMenu(tr("Open &Recent"));
-    m_recentMenu->setObjectName("recentMenu");
+    m_recentMenu = new RecentFilesMenu(
+        m_document, [this] { return !IsRunning(); }, file);
+    file->addMenu(m_recentMenu);
     file->addSeparator();
     file->addAction(m_saveAction);
     file->addAction(m_saveAsAction);
@@ -309,37 +283,14 @@ void CBrimsolDlg::BuildMenuBar() {
     file->addAction(m_makeWaveAction);
     file->addSeparator();
     file->addAction(m_quitAction);
-    UpdateRecentMenu();
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
     edit->setObjectName("editMenu");
     edit->addActions(m_editor->Actions());
 
-    QMenu* help = bar->addMenu(tr("&Help"));
-    help->setObjectName("helpMenu");
-    BuildHelpMenu(help);
-}
-
-void CBrimsolDlg::UpdateRecentMenu() {
-    m_recentMenu->clear();
-    const QStringList recent = m_document->RecentFiles();
-    for (int i = 0; i < recent.size(); ++i) {
-        const QString& path = recent.at(i);
-        // "&1 chord.csv  (/home/me/tones)": a digit to choose it by, then the name.
-        QAction* action = m_recentMenu->addAction(
-            tr("&%1 %2  (%3)")
-                .arg(i + 1)
-                .arg(QFileInfo(path).fileName().replace('&', QStringLiteral("&&")),
-                     Native(QFileInfo(path).absolutePath()).replace('&', QStringLiteral("&&"))));
-        action->setData(path);
-        connect(action, &QAction::triggered, this, [this, path] {
-            if (!IsRunning()) m_document->OpenRecent(path);
-        });
-    }
-    if (!recent.isEmpty()) m_recentMenu->addSeparator();
-    QAction* clear = m_recentMenu->addAction(tr("&Clear List"));
-    clear->setEnabled(!recent.isEmpty());
-    connect(clear, &QAction::triggered, m_document, &DocumentController::ClearRecentFiles);
+    m_menus = new WindowMenus(this, m_sound);
+    m_menus->AddTo(bar, m_aboutAction);
+    WindowHelp::Describe(*m_fields, *m_grid, *m_sound, *m_reloadBar);
 }
 
 void CBrimsolDlg::RestoreWindowSize() {
@@ -450,34 +401,6 @@ void CBrimsolDlg::OnAbout() {
 
 // ---- Help ----
 
-void CBrimsolDlg::BuildHelpMenu(QMenu* help) {
-    m_manualAction = new QAction(tr("Brimsol &Manual"), this);
-    m_manualAction->setObjectName("manualAction");
-    m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(m_manualAction, &QAction::triggered, this, &CBrimsolDlg::OnManual);
-    // Qt's own QWhatsThis::createAction has no Alt key; this one does.
-    m_whatsThisAction = new QAction(tr("&What's This?"), this);
-    m_whatsThisAction->setObjectName("whatsThisAction");
-    m_whatsThisAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    connect(m_whatsThisAction, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-    help->addAction(m_manualAction);
-    help->addAction(m_whatsThisAction);
-    help->addSeparator();
-    help->addAction(m_aboutAction);
-    WindowHelp::Describe(*m_fields, *m_grid, *m_sound, *m_reloadBar);
-}
-
-void CBrimsolDlg::OnManual() {
-    if (m_manual == nullptr) m_manual = new ManualWindow(this);
-    if (m_manual->isVisible()) {
-        // Open already: it stays on the page the user reads.
-        m_manual->raise();
-        m_manual->activateWindow();
-        return;
-    }
-    m_manual->ShowPage(QStringLiteral("index.html"));
-}
-
 void CBrimsolDlg::closeEvent(QCloseEvent* event) {
     if (IsRunning()) {
         // Closing asks first; then it waits for the run to stop and closes as usual.
@@ -538,50 +461,6 @@ void CBrimsolDlg::OnSoundEdit() {
 }
 
 // ---- Menus and keys ----
-
-void CBrimsolDlg::BuildSoundAndViewMenus() {
-    // Alt keys unique among the window's labels, buttons and menus: P is "Play Wave File",
-    // S "Save Table", V "Volume Adjust", A "About" in the context menu.
-    m_sound->PreviewAction()->setText(tr("Previe&w"));
-    m_sound->PlayStopAction()->setText(tr("Pla&y/Stop"));
-    m_sound->StopAction()->setText(tr("S&top"));
-    m_sound->ReplayAction()->setText(tr("&Replay"));
-    m_sound->AuditionAction()->setText(tr("&Live Audition"));
-    m_sound->OutputDeviceAction()->setText(tr("Output &Device..."));
-
-    QMenuBar* bar = menuBar();
-    QAction* before = nullptr;
-    if (auto* help = bar->findChild<QMenu*>("helpMenu")) before = help->menuAction();
-
-    m_viewMenu = new QMenu(tr("V&iew"), bar);
-    m_viewMenu->setObjectName("viewMenu");
-    const auto visibility = [this](QWidget* plot, const QString& text, const char* name) {
-        QAction* action = m_viewMenu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setCheckable(true);
-        action->setChecked(true);
-        connect(action, &QAction::toggled, plot, &QWidget::setVisible);
-    };
-    visibility(m_sound->Waveform(), tr("&Waveform"), "showWaveformAction");
-    visibility(m_sound->Spectrum(), tr("&Spectrum"), "showSpectrumAction");
-    m_viewMenu->addSeparator();
-    WaveformView* waveform = m_sound->Waveform();
-    QAction* zoomIn = m_viewMenu->addAction(tr("Zoom &In"), waveform, &WaveformView::ZoomIn);
-    zoomIn->setObjectName("zoomInAction");
-    QAction* zoomOut = m_viewMenu->addAction(tr("Zoom &Out"), waveform, &WaveformView::ZoomOut);
-    zoomOut->setObjectName("zoomOutAction");
-    QAction* fit = m_viewMenu->addAction(tr("Zoom to &Fit"), waveform, &WaveformView::ZoomToFit);
-    fit->setObjectName("zoomToFitAction");
-    bar->insertMenu(before, m_viewMenu);
-
-    auto* sound = new QMenu(tr("So&und"), bar);
-    sound->setObjectName("soundMenu");
-    sound->addActions({m_sound->PreviewAction(), m_sound->PlayStopAction(), m_sound->StopAction(),
-                       m_sound->ReplayAction(), m_sound->AuditionAction()});
-    sound->addSeparator();
-    sound->addAction(m_sound->OutputDeviceAction());
-    bar->insertMenu(before, sound);
-}
 
 void CBrimsolDlg::BuildKeys() {
     ButtonSpace::Install(this);

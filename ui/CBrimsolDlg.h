@@ -20,6 +20,7 @@ class DocumentController;
 class FieldRow;
 class MakeWaveCommand;
 class ManualWindow;
+class WindowMenus;
 class QAction;
 class QLabel;
 class QMenu;
@@ -55,14 +56,14 @@ public:
     QTableView* Grid() const { return m_grid; }
     QMenuBar* MenuBar() const { return menuBar(); }
     /// What the window shows: the plots and their zoom (later, the units of the columns).
-    QMenu* ViewMenu() const { return m_viewMenu; }
+    QMenu* ViewMenu() const;
     /// Undo, the clipboard and the row commands of the grid (the Edit menu).
     TableEditor* Editor() const { return m_editor; }
     /// The table file: open, save, the modified state and the title.
     DocumentController* Document() const { return m_document; }
     MakeWaveCommand* MakeWave() const { return m_makeWave; }
     /// The Brimsol Manual's window, once Help > Brimsol Manual (F1) has opened it; else null.
-    ManualWindow* Manual() const { return m_manual; }
+    ManualWindow* Manual() const;
     /// The status line below the window: at most three lines, the rest one click away.
     StatusLine* Status() const { return m_status; }
     /// True while the table or the fields hold changes that were not saved.
@@ -87,8 +88,6 @@ public slots:
     bool OnSave();
     bool OnSaveAs();
     void OnAbout();
-    /// Opens the Brimsol Manual in its own window, or raises it.
-    void OnManual();
 
 signals:
     /// A Make Wave File run has ended and its result is shown.
@@ -107,18 +106,12 @@ private:
     void BuildLayout();
     void ConnectFields();
     void BuildActions();
+    /// File and Edit, then the View, Sound and Help menus of WindowMenus; the What's This texts.
     void BuildMenuBar();
-    /// The Help menu: the manual, What's This and About; and the What's This texts.
-    void BuildHelpMenu(QMenu* help);
-    void UpdateRecentMenu();
     void BuildSoundPanel();
-    /// The Sound and View menus, the Alt keys of the sound's actions, Space on buttons, the
-    /// plots in the tab chain, and the grid's refusals of typed numbers.
-    void BuildSoundAndViewMenus();
+    /// Space on buttons, the plots in the tab chain, and the grid's refusals of typed numbers.
     void BuildKeys();
     void ConnectDocument();
-    /// The busy bar and Cancel in the status bar while a large table is read.
-    void BuildOpenProgress();
     void RestoreWindowSize();
     void SetRunning(bool running);
     void ShowStatus(const QString& text);
@@ -149,7 +142,6 @@ private:
     DocumentQuestions* m_documentQuestions = nullptr;
 
     QMenu* m_recentMenu = nullptr;
-    QMenu* m_viewMenu = nullptr;
     QAction* m_newAction = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_saveAction = nullptr;
@@ -157,9 +149,7 @@ private:
     QAction* m_makeWaveAction = nullptr;
     QAction* m_quitAction = nullptr;
     QAction* m_aboutAction = nullptr;
-    QAction* m_manualAction = nullptr;
-    QAction* m_whatsThisAction = nullptr;
-    ManualWindow* m_manual = nullptr;
+    WindowMenus* m_menus = nullptr;
     ReloadBar* m_reloadBar = nullptr;
     StatusLine* m_status = nullptr;
     QLabel* m_playback = nullptr;

@@ -59,24 +59,8 @@
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <source>Open &amp;Recent</source>
-        <translation>&amp;Zuletzt geöffnet</translation>
-    </message>
-    <message>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>&amp;Hilfe</translation>
-    </message>
-    <message>
-        <source>&amp;%1 %2  (%3)</source>
-        <translation>&amp;%1 %2  (%3)</translation>
-    </message>
-    <message>
-        <source>&amp;Clear List</source>
-        <translation>Liste &amp;leeren</translation>
     </message>
     <message>
         <source>Not rendered. %1: %2</source>
@@ -139,66 +123,6 @@ Ersetzen?</translation>
         <translation>Wave-Datei erzeugen</translation>
     </message>
     <message>
-        <source>Brimsol &amp;Manual</source>
-        <translation>Brimsol-&amp;Handbuch</translation>
-    </message>
-    <message>
-        <source>&amp;What&apos;s This?</source>
-        <translation>&amp;Direkthilfe</translation>
-    </message>
-    <message>
-        <source>Previe&amp;w</source>
-        <translation>&amp;Vorhören</translation>
-    </message>
-    <message>
-        <source>Pla&amp;y/Stop</source>
-        <translation>&amp;Abspielen/Stopp</translation>
-    </message>
-    <message>
-        <source>S&amp;top</source>
-        <translation>S&amp;topp</translation>
-    </message>
-    <message>
-        <source>&amp;Replay</source>
-        <translation>&amp;Wiederholen</translation>
-    </message>
-    <message>
-        <source>&amp;Live Audition</source>
-        <translation>&amp;Live-Abhören</translation>
-    </message>
-    <message>
-        <source>Output &amp;Device...</source>
-        <translation>Ausgabe&amp;gerät...</translation>
-    </message>
-    <message>
-        <source>V&amp;iew</source>
-        <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <source>&amp;Waveform</source>
-        <translation>&amp;Wellenform</translation>
-    </message>
-    <message>
-        <source>&amp;Spectrum</source>
-        <translation>&amp;Spektrum</translation>
-    </message>
-    <message>
-        <source>Zoom &amp;In</source>
-        <translation>Ver&amp;größern</translation>
-    </message>
-    <message>
-        <source>Zoom &amp;Out</source>
-        <translation>Ver&amp;kleinern</translation>
-    </message>
-    <message>
-        <source>Zoom to &amp;Fit</source>
-        <translation>&amp;Alles zeigen</translation>
-    </message>
-    <message>
-        <source>So&amp;und</source>
-        <translation>&amp;Klang</translation>
-    </message>
-    <message>
         <source>%1 is still being written.
 Stop writing it and quit? The file is not written.</source>
         <translation>%1 wird noch geschrieben.
@@ -211,10 +135,6 @@ Das Schreiben abbrechen und beenden? Die Datei wird nicht geschrieben.</translat
     <message>
         <source>&amp;Keep Writing</source>
         <translation>&amp;Weiterschreiben</translation>
-    </message>
-    <message>
-        <source>&amp;Cancel Opening</source>
-        <translation>Öffnen &amp;abbrechen</translation>
     </message>
 </context>
 <context>
@@ -389,6 +309,13 @@ Nicht abgespielt: %1</translation>
     </message>
 </context>
 <context>
+    <name>OpenProgress</name>
+    <message>
+        <source>&amp;Cancel Opening</source>
+        <translation>Öffnen &amp;abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>PreviewController</name>
     <message>
         <source>Cannot play the preview: %1</source>
@@ -468,6 +395,21 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>their</source>
         <translation>ihren</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2  (%3)</source>
+        <translation>&amp;%1 %2  (%3)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>Liste &amp;leeren</translation>
     </message>
 </context>
 <context>
@@ -962,6 +904,73 @@ Nicht abgespielt: %1</translation>
     <message>
         <source>&lt;b&gt;Cancel Opening&lt;/b&gt; stops reading the table file; the table shown stays as it was.</source>
         <translation>&lt;b&gt;Öffnen abbrechen&lt;/b&gt; hört auf, die Tabellendatei zu lesen; die angezeigte Tabelle bleibt, wie sie war.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMenus</name>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>&amp;Wellenform</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spektrum</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Ver&amp;größern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>Zoom to &amp;Fit</source>
+        <translation>&amp;Alles zeigen</translation>
+    </message>
+    <message>
+        <source>Previe&amp;w</source>
+        <translation>&amp;Vorhören</translation>
+    </message>
+    <message>
+        <source>Pla&amp;y/Stop</source>
+        <translation>&amp;Abspielen/Stopp</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Live Audition</source>
+        <translation>&amp;Live-Abhören</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>Ausgabe&amp;gerät...</translation>
+    </message>
+    <message>
+        <source>So&amp;und</source>
+        <translation>&amp;Klang</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Brimsol &amp;Manual</source>
+        <translation>Brimsol-&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;What&apos;s This?</source>
+        <translation>&amp;Direkthilfe</translation>
     </message>
 </context>
 </TS>

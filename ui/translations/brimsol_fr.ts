@@ -59,24 +59,8 @@
         <translation>&amp;Fichier</translation>
     </message>
     <message>
-        <source>Open &amp;Recent</source>
-        <translation>Ouvrir un fichier &amp;récent</translation>
-    </message>
-    <message>
         <source>&amp;Edit</source>
         <translation>É&amp;dition</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>&amp;Aide</translation>
-    </message>
-    <message>
-        <source>&amp;%1 %2  (%3)</source>
-        <translation>&amp;%1 %2  (%3)</translation>
-    </message>
-    <message>
-        <source>&amp;Clear List</source>
-        <translation>&amp;Effacer la liste</translation>
     </message>
     <message>
         <source>Not rendered. %1: %2</source>
@@ -139,66 +123,6 @@ Le remplacer ?</translation>
         <translation>Créer le fichier WAV</translation>
     </message>
     <message>
-        <source>Brimsol &amp;Manual</source>
-        <translation>&amp;Manuel de Brimsol</translation>
-    </message>
-    <message>
-        <source>&amp;What&apos;s This?</source>
-        <translation>&amp;Qu’est-ce que c’est ?</translation>
-    </message>
-    <message>
-        <source>Previe&amp;w</source>
-        <translation>&amp;Aperçu</translation>
-    </message>
-    <message>
-        <source>Pla&amp;y/Stop</source>
-        <translation>&amp;Lire/Arrêter</translation>
-    </message>
-    <message>
-        <source>S&amp;top</source>
-        <translation>Arrê&amp;t</translation>
-    </message>
-    <message>
-        <source>&amp;Replay</source>
-        <translation>&amp;Rejouer</translation>
-    </message>
-    <message>
-        <source>&amp;Live Audition</source>
-        <translation>Écoute en &amp;direct</translation>
-    </message>
-    <message>
-        <source>Output &amp;Device...</source>
-        <translation>&amp;Périphérique de sortie...</translation>
-    </message>
-    <message>
-        <source>V&amp;iew</source>
-        <translation>Affic&amp;hage</translation>
-    </message>
-    <message>
-        <source>&amp;Waveform</source>
-        <translation>Forme d’&amp;onde</translation>
-    </message>
-    <message>
-        <source>&amp;Spectrum</source>
-        <translation>&amp;Spectre</translation>
-    </message>
-    <message>
-        <source>Zoom &amp;In</source>
-        <translation>Zoom &amp;avant</translation>
-    </message>
-    <message>
-        <source>Zoom &amp;Out</source>
-        <translation>Zoom a&amp;rrière</translation>
-    </message>
-    <message>
-        <source>Zoom to &amp;Fit</source>
-        <translation>&amp;Tout afficher</translation>
-    </message>
-    <message>
-        <source>So&amp;und</source>
-        <translation>&amp;Son</translation>
-    </message>
-    <message>
         <source>%1 is still being written.
 Stop writing it and quit? The file is not written.</source>
         <translation>%1 est encore en cours d’écriture.
@@ -211,10 +135,6 @@ Arrêter l’écriture et quitter ? Le fichier n’est pas écrit.</translation>
     <message>
         <source>&amp;Keep Writing</source>
         <translation>&amp;Continuer l’écriture</translation>
-    </message>
-    <message>
-        <source>&amp;Cancel Opening</source>
-        <translation>&amp;Annuler l’ouverture</translation>
     </message>
 </context>
 <context>
@@ -389,6 +309,13 @@ Non joué : %1</translation>
     </message>
 </context>
 <context>
+    <name>OpenProgress</name>
+    <message>
+        <source>&amp;Cancel Opening</source>
+        <translation>&amp;Annuler l’ouverture</translation>
+    </message>
+</context>
+<context>
     <name>PreviewController</name>
     <message>
         <source>Cannot play the preview: %1</source>
@@ -468,6 +395,21 @@ Non joué : %1</translation>
     <message>
         <source>their</source>
         <translation>leur</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Ouvrir un fichier &amp;récent</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2  (%3)</source>
+        <translation>&amp;%1 %2  (%3)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>&amp;Effacer la liste</translation>
     </message>
 </context>
 <context>
@@ -962,6 +904,73 @@ Non joué : %1</translation>
     <message>
         <source>&lt;b&gt;Cancel Opening&lt;/b&gt; stops reading the table file; the table shown stays as it was.</source>
         <translation>&lt;b&gt;Annuler l’ouverture&lt;/b&gt; arrête la lecture du fichier de la table ; la table affichée reste telle qu’elle était.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMenus</name>
+    <message>
+        <source>V&amp;iew</source>
+        <translation>Affic&amp;hage</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>Forme d’&amp;onde</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spectre</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Zoom &amp;avant</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Zoom a&amp;rrière</translation>
+    </message>
+    <message>
+        <source>Zoom to &amp;Fit</source>
+        <translation>&amp;Tout afficher</translation>
+    </message>
+    <message>
+        <source>Previe&amp;w</source>
+        <translation>&amp;Aperçu</translation>
+    </message>
+    <message>
+        <source>Pla&amp;y/Stop</source>
+        <translation>&amp;Lire/Arrêter</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Arrê&amp;t</translation>
+    </message>
+    <message>
+        <source>&amp;Replay</source>
+        <translation>&amp;Rejouer</translation>
+    </message>
+    <message>
+        <source>&amp;Live Audition</source>
+        <translation>Écoute en &amp;direct</translation>
+    </message>
+    <message>
+        <source>Output &amp;Device...</source>
+        <translation>&amp;Périphérique de sortie...</translation>
+    </message>
+    <message>
+        <source>So&amp;und</source>
+        <translation>&amp;Son</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>Brimsol &amp;Manual</source>
+        <translation>&amp;Manuel de Brimsol</translation>
+    </message>
+    <message>
+        <source>&amp;What&apos;s This?</source>
+        <translation>&amp;Qu’est-ce que c’est ?</translation>
     </message>
 </context>
 </TS>
