@@ -22,6 +22,19 @@ foreach(program ${programs})
   endif()
 endforeach()
 
+# dh_strip on a shared object (the Python module): --strip-unneeded keeps the symbols that
+# loading it needs.
+file(GLOB_RECURSE modules "${root}/*.so")
+foreach(module ${modules})
+  execute_process(
+    COMMAND "${CPACK_BRIMSOL_STRIP}" --remove-section=.comment --remove-section=.note
+      --strip-unneeded "${module}"
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "strip failed on ${module}")
+  endif()
+endforeach()
+
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "" AND CPACK_BRIMSOL_GIT)
   execute_process(

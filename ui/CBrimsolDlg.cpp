@@ -426,8 +426,12 @@ void CBrimsolDlg::BuildSoundPanel() {
             [this](const QString& text) { AppendStatus(text); });
     connect(m_sound, &SoundPanel::playbackText, m_playback, &QLabel::setText);
     connect(m_model, &ToneTableModel::TableEdited, this, &CBrimsolDlg::OnSoundEdit);
+    // A cursor move changes no sound: it moves the spectrum's marks and nothing is read again
+    // (on a table of a million rows the forecast alone takes a noticeable time).
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &CBrimsolDlg::OnSoundEdit);
+            [this](const QModelIndex& current) {
+                m_sound->SetCurrentRow(current.isValid() ? current.row() + 1 : 0);
+            });
 
     auto* separator = new QAction(this);
     separator->setSeparator(true);

@@ -150,6 +150,13 @@ void SoundPanel::SetSnapshot(SoundSnapshot snapshot) {
     m_controller->TableChanged(m_snapshot.table, m_snapshot.settings);
 }
 
+void SoundPanel::SetCurrentRow(int row) {
+    if (row == m_snapshot.currentRow) return;
+    m_snapshot.currentRow = row;
+    if (m_snapshot.problem.isEmpty())
+        SelectRow(m_snapshot.table, row, m_snapshot.settings.harmonicN);
+}
+
 void SoundPanel::SelectRow(const ToneTable& table, int row, std::int32_t harmonicN) {
     std::vector<double> marks;
     if (row >= 1 && row < table.RowCount()) {

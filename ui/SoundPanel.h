@@ -41,6 +41,9 @@ public:
     /// while auditioning, renders the new table. A snapshot with a problem keeps the last
     /// marks and forecast, and Preview, Play and Live Audition say the problem instead.
     void SetSnapshot(SoundSnapshot snapshot);
+    /// The current row of the last snapshot moved to table row `row`: only the spectrum's
+    /// marks follow it; the sound, the forecast and an audition stay as they are.
+    void SetCurrentRow(int row);
     PreviewController* Controller() const { return m_controller; }
     WaveformView* Waveform() const { return m_waveform; }
     SpectrumView* Spectrum() const { return m_spectrum; }
