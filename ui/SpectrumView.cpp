@@ -3,8 +3,10 @@
 #include "SpectrumView.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,66 @@ double SpectrumView::FrequencyToX(double frequency, double width) {
     return std::log(frequency / kLowestFrequency) / span * width;
 }
 
+double SpectrumView::ShownToX(double frequency, double width) const {
+    return std::log(frequency / m_low) / std::log(m_high / m_low) * width;
+}
+
+void SpectrumView::ZoomAt(double x, double factor) {
+    const QRectF plot = PlotRect();
+    const double span = std::log(m_high / m_low);
+    const double fullSpan = std::log(kHighestFrequency / kLowestFrequency);
+    const double t = x < 0 ? 0.5 : std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
+    const double anchor = std::log(m_low) + t * span;
+    // Not closer than a tenth of an octave, not wider than the whole axis.
+    const double newSpan = std::clamp(span * factor, std::log(2.0) / 10, fullSpan);
+    double low = anchor - t * newSpan;
+    low = std::clamp(low, std::log(kLowestFrequency), std::log(kHighestFrequency) - newSpan);
+    m_low = std::exp(low);
+    m_high = newSpan == fullSpan ? kHighestFrequency : std::exp(low + newSpan);
+    if (newSpan == fullSpan) m_low = kLowestFrequency;
+    update();
+}
+
+void SpectrumView::ZoomIn(double x) {
+    ZoomAt(x, 0.5);
+}
+
+void SpectrumView::ZoomOut(double x) {
+    ZoomAt(x, 2.0);
+}
+
+void SpectrumView::ZoomToFit() {
+    m_low = kLowestFrequency;
+    m_high = kHighestFrequency;
+    update();
+}
+
+void SpectrumView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomIn();
+            break;
+        case Qt::Key_Minus:
+            ZoomOut();
+            break;
+        case Qt::Key_0:
+            ZoomToFit();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void SpectrumView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0) return QWidget::wheelEvent(event);
+    ZoomAt(event->position().x(), std::pow(0.5, steps));
+    event->accept();
+}
+
 QRectF SpectrumView::PlotRect() const {
     const QFontMetricsF metrics(font());
     double labelWidth = 0;
@@ -77,12 +139,19 @@ std::vector<SpectrumView::AxisLabel> SpectrumView::AxisLabels() const {
     const struct {
         double f;
         const char* text;
-    } frequencies[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}, {48000, "48k Hz"}};
+    } frequencies[] = {{20, "20"},     {50, "50"},     {100, "100"},     {200, "200"},
+                       {500, "500"},   {1000, "1k"},   {2000, "2k"},     {5000, "5k"},
+                       {10000, "10k"}, {20000, "20k"}, {48000, "48k Hz"}};
+    // The whole axis is labelled by decades; a zoomed one by 1, 2 and 5 of each decade.
+    const bool zoomed = m_low > kLowestFrequency || m_high < kHighestFrequency;
     std::vector<AxisLabel> below;
     for (const auto& label : frequencies) {
+        const bool decade =
+            label.f == 100 || label.f == 1000 || label.f == 10000 || label.f == kHighestFrequency;
+        if ((!zoomed && !decade) || label.f < m_low || label.f > m_high) continue;
         const QString text = QString::fromLatin1(label.text);
         const double textWidth = std::ceil(metrics.horizontalAdvance(text)) + 2;
-        const double x = plot.left() + FrequencyToX(label.f, plot.width());
+        const double x = plot.left() + ShownToX(label.f, plot.width());
         QRectF box(x - textWidth / 2, plot.bottom() + 1, textWidth, lineHeight);
         if (label.f == kHighestFrequency) box.moveRight(plot.right());
         if (box.left() < 0 || box.right() > width()) continue;
@@ -111,7 +180,7 @@ void SpectrumView::paintEvent(QPaintEvent*) {
         const double t = std::clamp(dbfs, kFloorDbfs, 0.0) / kFloorDbfs;  // 0 at the top
         return plot.top() + t * plot.height();
     };
-    const auto xOf = [&](double f) { return plot.left() + FrequencyToX(f, plot.width()); };
+    const auto xOf = [&](double f) { return plot.left() + ShownToX(f, plot.width()); };
 
     // Grid: every 20 dB, and the decades and their halves.
     QColor grid = pal.color(QPalette::Mid);
@@ -122,7 +191,7 @@ void SpectrumView::paintEvent(QPaintEvent*) {
     for (double decade = 10; decade <= kHighestFrequency; decade *= 10) {
         for (double m : {2.0, 5.0, 10.0}) {
             const double f = decade * m;
-            if (f < kLowestFrequency || f > kHighestFrequency) continue;
+            if (f < m_low || f > m_high) continue;
             painter.drawLine(QPointF(xOf(f), plot.top()), QPointF(xOf(f), plot.bottom()));
         }
     }
@@ -134,7 +203,7 @@ void SpectrumView::paintEvent(QPaintEvent*) {
     // The selected row's partials.
     painter.setPen(QPen(MarkColour(), 1, Qt::DashLine));
     for (double f : m_marks) {
-        if (!(f >= kLowestFrequency && f <= kHighestFrequency)) continue;
+        if (!(f >= m_low && f <= m_high)) continue;
         painter.drawLine(QPointF(xOf(f), plot.top()), QPointF(xOf(f), plot.bottom()));
     }
 
@@ -161,10 +230,10 @@ void SpectrumView::paintEvent(QPaintEvent*) {
     };
     QPainterPath path;
     const int columns = static_cast<int>(plot.width());
-    const double span = std::log(kHighestFrequency / kLowestFrequency);
+    const double span = std::log(m_high / m_low);
     for (int c = 0; c <= columns; ++c) {
-        const double f0 = kLowestFrequency * std::exp(span * c / columns);
-        const double f1 = kLowestFrequency * std::exp(span * (c + 1) / columns);
+        const double f0 = m_low * std::exp(span * c / columns);
+        const double f1 = m_low * std::exp(span * (c + 1) / columns);
         double level = levelAt(f0);
         const auto k0 = static_cast<std::size_t>(std::ceil(f0 / binWidth));
         const auto k1 =

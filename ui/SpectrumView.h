@@ -1,6 +1,7 @@
 // SpectrumView: the magnitude spectrum of the last rendered sound in dBFS over a logarithmic
 // frequency axis (20 Hz to 48 kHz, -120 to 0 dBFS), with the expected frequencies of the
-// selected row's partials marked. Colours follow the palette.
+// selected row's partials marked. Colours follow the palette. + and - (or the wheel, at the
+// pointer) zoom the frequency axis by half its octaves, 0 shows it whole again.
 #pragma once
 
 #include <QRectF>
@@ -26,8 +27,17 @@ public:
     void SetMarkedFrequencies(std::vector<double> frequencies);
     const std::vector<double>& MarkedFrequencies() const { return m_marks; }
 
-    /// The x position of `frequency` in a plot of `width` pixels.
+    /// The x position of `frequency` in a plot of `width` pixels over the whole axis.
     static double FrequencyToX(double frequency, double width);
+
+    /// Halves (ZoomIn) or doubles (ZoomOut) the octaves shown, about the frequency at plot
+    /// position `x` (the middle by default), within 20 Hz to 48 kHz; ZoomToFit shows all.
+    void ZoomIn(double x = -1);
+    void ZoomOut(double x = -1);
+    void ZoomToFit();
+    /// The frequencies at the plot's left and right edges.
+    double LowestShown() const { return m_low; }
+    double HighestShown() const { return m_high; }
 
     /// A label of the axes: its text, drawn into `box` with `alignment`.
     struct AxisLabel {
@@ -55,8 +65,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::shared_ptr<const brimsol::MagnitudeSpectrum> m_spectrum;
     std::vector<double> m_marks;
+    double m_low = kLowestFrequency;
+    double m_high = kHighestFrequency;
+
+    /// The x position of `frequency` in a plot of `width` pixels over the frequencies shown.
+    double ShownToX(double frequency, double width) const;
+    /// Shows `factor` times the octaves shown now, keeping the frequency at plot position x.
+    void ZoomAt(double x, double factor);
 };

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <map>
 
 #include "LocaleNumbers.h"
@@ -415,6 +416,30 @@ void TestSpreadsheetKeys::thePlotsTakeTheFocusWithTabAndZoomWithKeys() {
     for (const int key : {int(Qt::Key_Plus), int(Qt::Key_Minus), int(Qt::Key_0)}) Key(key);
     QCOMPARE(w.dlg.Model()->rowCount(), rows);
     QVERIFY(waveform->hasFocus());
+
+    // The spectrum zooms its frequency axis: + halves the octaves shown about the middle,
+    // - doubles them, 0 shows 20 Hz to 48 kHz again.
+    SpectrumView* spectrum = w.dlg.Sound()->Spectrum();
+    spectrum->setFocus();
+    QTRY_VERIFY(spectrum->hasFocus());
+    const auto octaves = [spectrum] {
+        return std::log2(spectrum->HighestShown() / spectrum->LowestShown());
+    };
+    const double whole = octaves();
+    const double middle = std::sqrt(spectrum->HighestShown() * spectrum->LowestShown());
+    Key(Qt::Key_Plus);
+    QVERIFY(std::abs(octaves() - whole / 2) < 1e-9);
+    QVERIFY(std::abs(std::sqrt(spectrum->HighestShown() * spectrum->LowestShown()) / middle - 1) <
+            1e-9);
+    Key(Qt::Key_Plus);
+    Key(Qt::Key_Minus);
+    QVERIFY(std::abs(octaves() - whole / 2) < 1e-9);
+    Key(Qt::Key_0);
+    QCOMPARE(spectrum->LowestShown(), SpectrumView::kLowestFrequency);
+    QCOMPARE(spectrum->HighestShown(), SpectrumView::kHighestFrequency);
+    Key(Qt::Key_Minus);  // never wider than the whole axis
+    QCOMPARE(spectrum->HighestShown(), SpectrumView::kHighestFrequency);
+    QCOMPARE(w.dlg.Model()->rowCount(), rows);
 }
 
 void TestSpreadsheetKeys::theViewMenuHidesAndShowsThePlots() {
