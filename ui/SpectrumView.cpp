@@ -61,12 +61,12 @@ void SpectrumView::ZoomAt(double x, double factor) {
     const double t = x < 0 ? 0.5 : std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
     const double anchor = std::log(m_low) + t * span;
     // Not closer than a tenth of an octave, not wider than the whole axis.
-    const double newSpan = std::clamp(span * factor, std::log(2.0) / 10, fullSpan);
-    double low = anchor - t * newSpan;
-    low = std::clamp(low, std::log(kLowestFrequency), std::log(kHighestFrequency) - newSpan);
+    const double newSpan = std::max(span * factor, std::log(2.0) / 10);
+    if (newSpan >= fullSpan) return ZoomToFit();
+    const double low = std::clamp(anchor - t * newSpan, std::log(kLowestFrequency),
+                                  std::log(kHighestFrequency) - newSpan);
     m_low = std::exp(low);
-    m_high = newSpan == fullSpan ? kHighestFrequency : std::exp(low + newSpan);
-    if (newSpan == fullSpan) m_low = kLowestFrequency;
+    m_high = std::exp(low + newSpan);
     update();
 }
 
